@@ -1,0 +1,229 @@
+#include "console/console.h"
+
+#include <memory>
+
+#include "console/clock.h"
+#include "console/console_core.h"
+#include "console/error_code.h"
+#include "console/program_control.h"
+
+namespace qav {
+
+namespace {
+
+std::unique_ptr<Console> installed;
+
+// How long a lone ESC waits for the rest of a terminal sequence before it counts as Esc.
+constexpr int escape_delay_ms = 30;
+
+}  // namespace
+
+Console& console() {
+    return *installed;
+}
+
+void install_console(Host& host) {
+    installed = std::make_unique<Console>(host);
+}
+
+Console::Console(Host& host)
+    : host_(host),
+      input_terminal_(host.input_is_terminal()),
+      output_terminal_(host.output_is_terminal()),
+      writer_(host.truecolor()) {}
+
+void Console::print(std::string_view text, bool end_line_after) {
+    if (output_terminal_) {
+        screen_.print(text);
+        if (end_line_after) screen_.end_line();
+        return;
+    }
+    // On a transcript the fit rule counts the columns written on the current output line, and
+    // nothing breaks at column 80.
+    const auto length = static_cast<int>(text.size());
+    if (length > 81 - transcript_column_ && transcript_column_ > 1) end_line();
+    for (char c : text) {
+        transcript_ += c;
+        if (c == '\r' || c == '\n') {
+            transcript_column_ = 1;
+        } else {
+            ++transcript_column_;
+        }
+    }
+    if (end_line_after) end_line();
+}
+
+void Console::end_line() {
+    if (output_terminal_) {
+        screen_.end_line();
+        return;
+    }
+    transcript_ += "\r\n";
+    transcript_column_ = 1;
+}
+
+void Console::beep() {
+    if (output_terminal_) {
+        ++pending_bells_;
+    } else {
+        transcript_ += '\a';
+    }
+}
+
+bool Console::pull_input() {
+    std::string bytes;
+    // Redirected input is taken a byte at a time so that a program started in our place
+    // reads on from exactly where we stopped.
+    if (!input_terminal_) return false;
+    if (host_.read_input(bytes, 4096) != ReadStatus::Data) return false;
+    decoder_.feed(bytes);
+    return true;
+}
+
+Console::KeyStatus Console::next_key(std::string& key) {
+    if (!input_terminal_) {
+        std::string byte;
+        switch (host_.read_input(byte, 1)) {
+            case ReadStatus::EndOfInput:
+                return KeyStatus::EndOfInput;
+            case ReadStatus::Nothing:
+                return KeyStatus::None;
+            case ReadStatus::Data:
+                if (static_cast<unsigned char>(byte[0]) == 254) return KeyStatus::None;
+                key = byte;
+                return KeyStatus::Key;
+        }
+    }
+    for (;;) {
+        std::optional<std::string> decoded = decoder_.next_key();
+        if (!decoded) {
+            if (!pull_input()) return KeyStatus::None;
+            continue;
+        }
+        if (poll_key_accepts(*decoded)) {
+            key = std::move(*decoded);
+            return KeyStatus::Key;
+        }
+    }
+}
+
+void Console::idle() {
+    present();
+    if (input_terminal_ && decoder_.has_partial()) {
+        if (host_.wait_for_input(escape_delay_ms)) writer_.invalidate();
+        if (!pull_input()) decoder_.flush_partial();
+        return;
+    }
+    if (host_.wait_for_input(-1)) writer_.invalidate();
+}
+
+void Console::discard_typed_keys() {
+    if (!input_terminal_) return;
+    while (pull_input()) {
+    }
+    decoder_.flush_partial();
+    while (decoder_.next_key()) {
+    }
+}
+
+void Console::show_cursor(int row, int column, CursorShape shape) {
+    cursor_row_ = row;
+    cursor_column_ = column;
+    cursor_shape_ = shape;
+}
+
+void Console::hide_cursor() {
+    cursor_shape_ = CursorShape::Hidden;
+}
+
+Frame Console::current_frame() const {
+    Frame frame;
+    frame.cells = screen_.cells();
+    if (cursor_shape_ == CursorShape::Hidden) {
+        frame.cursor_row = screen_.cursor_row();
+        frame.cursor_column = screen_.cursor_column();
+    } else {
+        frame.cursor_row = cursor_row_;
+        frame.cursor_column = cursor_column_;
+    }
+    frame.cursor = cursor_shape_;
+    return frame;
+}
+
+void Console::present() {
+    if (!output_terminal_) {
+        if (!transcript_.empty()) host_.write_output(transcript_);
+        transcript_.clear();
+        return;
+    }
+    const int bells = screen_.take_bells() + pending_bells_;
+    pending_bells_ = 0;
+    Frame frame = current_frame();
+    std::string bytes = writer_.render(frame, host_.terminal_size(), bells);
+    if (!bytes.empty()) host_.write_output(bytes);
+    last_frame_ = frame;
+}
+
+void Console::release() {
+    if (released_) return;
+    released_ = true;
+    screen_.remove_key_labels();
+    cursor_shape_ = CursorShape::Hidden;
+    present();
+    if (output_terminal_) host_.write_output(writer_.release(current_frame()));
+    host_.restore_terminal();
+}
+
+// The operations
+
+void print_line(std::string_view text) {
+    console().print(text, true);
+}
+
+void print_inline(std::string_view text) {
+    console().print(text, false);
+}
+
+void clear_screen() {
+    console().screen().clear();
+}
+
+void set_colour(std::int16_t foreground, std::int16_t background, std::source_location where) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+        fatal_error(ErrorCode::IllegalFunctionCall, where);
+    int attribute = (foreground & 15) + 16 * (background & 7);
+    if (foreground >= 16) attribute += 128;
+    console().screen().set_attribute(static_cast<std::uint8_t>(attribute));
+}
+
+void toggle_key_labels() {
+    console().screen().toggle_key_labels();
+}
+
+std::string poll_key() {
+    std::string key;
+    if (console().next_key(key) == Console::KeyStatus::EndOfInput) end_program();
+    return key;
+}
+
+void idle_until_input() {
+    console().idle();
+}
+
+std::string wait_key() {
+    for (;;) {
+        std::string key = poll_key();
+        if (!key.empty()) return key;
+        idle_until_input();
+    }
+}
+
+std::string clock_time() {
+    return format_clock_time(console().host().local_time());
+}
+
+std::string clock_date() {
+    return format_clock_date(console().host().local_time());
+}
+
+}  // namespace qav

@@ -1,0 +1,255 @@
+#include "console/frame_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "console/cp437.h"
+
+namespace qav {
+
+namespace {
+
+// CGA colour numbers as RGB, and as ANSI colour indexes (the two orders differ in red/blue).
+constexpr std::array<std::uint32_t, 16> cga_rgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::array<int, 8> cga_to_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::string_view notice = "Please make this window at least 80 x 25.";
+
+std::string csi(int n, char final) {
+    return "\x1b[" + std::to_string(n) + final;
+}
+
+std::string cursor_position(int row, int column) {
+    if (row == 1 && column == 1) return "\x1b[H";
+    if (column == 1) return csi(row, 'H');
+    return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+int fg(std::uint8_t attribute) {
+    return attribute & 0x0F;
+}
+int bg(std::uint8_t attribute) {
+    return (attribute >> 4) & 0x07;
+}
+bool blinks(std::uint8_t attribute) {
+    return (attribute & 0x80) != 0;
+}
+
+// The attribute of most blank cells: what a clear should fill with, so that only the rest
+// needs painting after it.
+std::uint8_t commonest_blank_attribute(const CellGrid& cells) {
+    std::array<int, 256> count{};
+    for (const Cell& c : cells) {
+        if (c.character == ' ') ++count[c.attribute];
+    }
+    return static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
+}  // namespace
+
+void FrameWriter::append_colour(std::string& out, int cga, bool background) const {
+    if (truecolor_) {
+        const std::uint32_t rgb = cga_rgb[static_cast<std::size_t>(cga)];
+        out += background ? "48;2;" : "38;2;";
+        out += std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
+               std::to_string(rgb & 0xFF);
+        return;
+    }
+    const int ansi = cga_to_ansi[static_cast<std::size_t>(cga & 7)];
+    const int base = background ? 40 : (cga >= 8 ? 90 : 30);
+    out += std::to_string(base + ansi);
+}
+
+void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
+    if (attribute_ == attribute) return;
+    std::string params;
+    auto add = [&params](const std::string& p) {
+        if (!params.empty()) params += ';';
+        params += p;
+    };
+    const bool known = attribute_ >= 0;
+    const auto old = static_cast<std::uint8_t>(known ? attribute_ : 0);
+    if (!known) add("0");
+    if (!known || fg(old) != fg(attribute)) {
+        std::string p;
+        append_colour(p, fg(attribute), false);
+        add(p);
+    }
+    if (!known || bg(old) != bg(attribute)) {
+        std::string p;
+        append_colour(p, bg(attribute), true);
+        add(p);
+    }
+    if (known && blinks(old) != blinks(attribute)) {
+        add(blinks(attribute) ? "5" : "25");
+    } else if (!known && blinks(attribute)) {
+        add("5");
+    }
+    out += "\x1b[" + params + 'm';
+    attribute_ = attribute;
+}
+
+void FrameWriter::move_to(int row, int column, std::string& out) {
+    if (row_ == row && column_ == column) return;
+    std::string best = cursor_position(row, column);
+    auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    if (row_ > 0 && column_ > 0) {
+        std::string vertical;
+        if (row > row_ && row - row_ <= 3)
+            vertical.assign(static_cast<std::size_t>(row - row_), '\n');
+        if (row == row_ || !vertical.empty()) {
+            // From column 81 (pending wrap) only a carriage return is a safe relative move.
+            if (column == 1) consider("\r" + vertical);
+            if (column > 1) consider("\r" + vertical + csi(column - 1, 'C'));
+            if (column > column_ && column_ <= screen_columns)
+                consider(vertical + (column - column_ == 1 ? std::string("\x1b[C")
+                                                           : csi(column - column_, 'C')));
+            if (column < column_ && column_ <= screen_columns)
+                consider(vertical + (column_ - column == 1 ? std::string("\x1b[D")
+                                                           : csi(column_ - column, 'D')));
+        }
+    }
+    out += best;
+    row_ = row;
+    column_ = column;
+}
+
+void FrameWriter::paint_cells(const Frame& next, std::string& out) {
+    for (int row = 1; row <= screen_rows; ++row) {
+        const int base = (row - 1) * screen_columns;
+        int column = 1;
+        while (column <= screen_columns) {
+            const auto i = static_cast<std::size_t>(base + column - 1);
+            if (next.cells[i] == shown_[i]) {
+                ++column;
+                continue;
+            }
+            const Cell cell = next.cells[i];
+            // A long run of changed blanks in one attribute is erased in one sequence.
+            if (cell.character == ' ') {
+                int end = column;
+                while (end <= screen_columns &&
+                       next.cells[static_cast<std::size_t>(base + end - 1)] == cell)
+                    ++end;
+                const int run = end - column;
+                if (run > 8) {
+                    move_to(row, column, out);
+                    set_attribute(cell.attribute, out);
+                    out += csi(run, 'X');
+                    std::fill_n(shown_.begin() + base + column - 1, run, cell);
+                    column = end;
+                    continue;
+                }
+            }
+            // Close gaps on the same row by rewriting unchanged cells when that is cheaper
+            // than a cursor move and needs no attribute change.
+            if (row_ == row && column_ < column && column_ >= 1) {
+                const int gap = column - column_;
+                std::string fill;
+                bool same_attribute = true;
+                for (int c = column_; c < column; ++c) {
+                    const Cell& g = next.cells[static_cast<std::size_t>(base + c - 1)];
+                    if (g.attribute != attribute_) same_attribute = false;
+                    fill += cp437_utf8(g.character);
+                }
+                if (same_attribute && fill.size() < csi(gap, 'C').size()) {
+                    out += fill;
+                    column_ = column;
+                }
+            }
+            move_to(row, column, out);
+            set_attribute(cell.attribute, out);
+            out += cp437_utf8(cell.character);
+            shown_[i] = cell;
+            column_ = column + 1;  // 81 after the last column: the terminal waits to wrap
+            ++column;
+        }
+    }
+}
+
+void FrameWriter::set_cursor(const Frame& next, std::string& out) {
+    if (next.cursor == CursorShape::Hidden) {
+        if (cursor_state_ != static_cast<int>(CursorShape::Hidden)) out += "\x1b[?25l";
+        cursor_state_ = static_cast<int>(CursorShape::Hidden);
+        return;
+    }
+    move_to(next.cursor_row, std::min(next.cursor_column, screen_columns), out);
+    if (cursor_state_ != static_cast<int>(next.cursor)) {
+        // Blinking underline for overwrite, blinking block for insert.
+        out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
+        out += "\x1b[?25h";
+        cursor_state_ = static_cast<int>(next.cursor);
+    }
+}
+
+std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells) {
+    std::string out;
+    if (size.columns < screen_columns || size.rows < screen_rows) {
+        if (!notice_shown_) {
+            out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+            out += notice.substr(0, static_cast<std::size_t>(std::max(size.columns, 0)));
+            notice_shown_ = true;
+            painted_ = false;
+            attribute_ = -1;
+            row_ = column_ = 0;
+            cursor_state_ = static_cast<int>(CursorShape::Hidden);
+        }
+        out.append(static_cast<std::size_t>(bells), '\a');
+        return out;
+    }
+    notice_shown_ = false;
+    // Hide the cursor while cells change so it does not flicker across the screen.
+    if (cursor_state_ != static_cast<int>(CursorShape::Hidden)) {
+        out += "\x1b[?25l";
+        cursor_state_ = static_cast<int>(CursorShape::Hidden);
+    }
+    if (!painted_) {
+        const std::uint8_t fill = commonest_blank_attribute(next.cells);
+        attribute_ = -1;
+        set_attribute(fill, out);
+        out += "\x1b[H\x1b[2J";
+        row_ = column_ = 1;
+        shown_.fill(Cell{' ', fill});
+        painted_ = true;
+    }
+    paint_cells(next, out);
+    out.append(static_cast<std::size_t>(bells), '\a');
+    set_cursor(next, out);
+    return out;
+}
+
+std::string FrameWriter::release(const Frame& last) {
+    std::string out;
+    if (!notice_shown_) move_to(last.cursor_row, std::min(last.cursor_column, screen_columns), out);
+    out += "\x1b[0m\x1b[0 q\x1b[?25h";
+    forget_terminal_state();
+    return out;
+}
+
+void FrameWriter::forget_terminal_state() {
+    attribute_ = -1;
+    row_ = column_ = 0;
+    cursor_state_ = -1;
+}
+
+std::string FrameWriter::full_repaint(const Frame& frame, bool truecolor) {
+    FrameWriter writer(truecolor);
+    std::string out;
+    for (int row = 1; row <= screen_rows; ++row) {
+        out += cursor_position(row, 1);
+        for (int column = 1; column <= screen_columns; ++column) {
+            const Cell& c =
+                frame.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
+            writer.set_attribute(c.attribute, out);
+            out += cp437_utf8(c.character);
+        }
+    }
+    return out;
+}
+
+}  // namespace qav

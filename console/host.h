@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/clock.h"
+
+namespace qav {
+
+struct TerminalSize {
+    int columns = 80;
+    int rows = 25;
+};
+
+enum class ReadStatus { Data, Nothing, EndOfInput };
+
+// Everything that touches the outside world passes through here, so the console can run on a
+// real POSIX terminal or on a scripted host in tests.
+class Host {
+  public:
+    virtual ~Host() = default;
+
+    virtual bool input_is_terminal() const = 0;
+    virtual bool output_is_terminal() const = 0;
+
+    // Writes all of bytes to standard output (one call per frame on a terminal).
+    virtual void write_output(std::string_view bytes) = 0;
+
+    // Takes up to max bytes that are already waiting, without blocking.
+    virtual ReadStatus read_input(std::string& into, std::size_t max) = 0;
+
+    // Blocks until input is readable, the terminal needs repainting, or timeout_ms passed
+    // (negative: no limit). Returns true when the terminal must be repainted in full
+    // (size change, resumed after a stop).
+    virtual bool wait_for_input(int timeout_ms) = 0;
+
+    // Sleeps for about the given time; keys typed meanwhile stay waiting.
+    virtual void pause_ms(int milliseconds) = 0;
+
+    virtual TerminalSize terminal_size() const = 0;
+    // True when the terminal shows 24-bit colour.
+    virtual bool truecolor() const = 0;
+
+    virtual LocalTime local_time() const = 0;
+
+    // Gives the terminal back as it was found: settings, signal handlers.
+    virtual void restore_terminal() = 0;
+
+    [[noreturn]] virtual void exit_process(int code) = 0;
+    // Replaces this process; returns the errno of a failed execve.
+    virtual int exec(const std::string& path) = 0;
+    virtual std::string working_directory() const = 0;
+};
+
+}  // namespace qav

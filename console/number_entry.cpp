@@ -1,0 +1,167 @@
+#include "console/number_entry.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/console_core.h"
+#include "console/entry_line.h"
+#include "console/number_syntax.h"
+#include "console/program_control.h"
+
+namespace qav {
+
+namespace {
+
+constexpr std::size_t batch_limit = 16;
+
+// A line end that ended the previous entry of a redirected input, so that the line feed of a
+// CR LF pair is not taken as a second, empty entry.
+bool after_carriage_return = false;
+
+// Where the entry text stands on the screen: text position 0 at the origin, wrapping at
+// column 80 and scrolling the viewport when the text passes its bottom row.
+class LineOnScreen {
+public:
+    explicit LineOnScreen(TextScreen& screen) : screen_(screen) {
+        if (screen.cursor_column() > screen_columns) screen.end_line();
+        row_ = screen.cursor_row();
+        column_ = screen.cursor_column();
+    }
+
+    // Row and column of a text position; scrolls first when it lies below the viewport.
+    std::pair<int, int> place(std::size_t position) {
+        const int offset = column_ - 1 + static_cast<int>(position);
+        int row = row_ + offset / screen_columns;
+        while (row > viewport_rows) {
+            screen_.scroll_viewport();
+            --row_;
+            --row;
+        }
+        return {row, offset % screen_columns + 1};
+    }
+
+    void redraw(const EntryLine& line, std::size_t from, std::size_t old_length) {
+        const std::size_t end = std::max(line.text().size(), old_length);
+        for (std::size_t p = from; p < end; ++p) {
+            const auto [row, column] = place(p);
+            if (row < 1) continue;  // scrolled off the top
+            const auto c = p < line.text().size() ? static_cast<std::uint8_t>(line.text()[p])
+                                                  : std::uint8_t{' '};
+            screen_.put(row, column, c);
+        }
+    }
+
+private:
+    TextScreen& screen_;
+    int row_;
+    int column_;
+};
+
+enum class Edit { Continue, Enter, Break };
+
+// Applies one change to the line and the screen.
+Edit apply(const EntryLine::Effect& effect, const EntryLine& line, LineOnScreen& view) {
+    Console& c = console();
+    if (effect.beep) c.beep();
+    if (effect.toggle_labels) toggle_key_labels();
+    if (effect.first_changed != EntryLine::npos && !c.output_redirected())
+        view.redraw(line, effect.first_changed, effect.old_length);
+    switch (effect.outcome) {
+        case EntryLine::Outcome::Enter:
+            return Edit::Enter;
+        case EntryLine::Outcome::Break:
+            return Edit::Break;
+        case EntryLine::Outcome::Continue:
+            break;
+    }
+    return Edit::Continue;
+}
+
+// The typed key or, from a redirected input, the byte with its line-end rules applied.
+// Returns nullopt when nothing is waiting.
+std::optional<std::string> next_entry_key() {
+    Console& c = console();
+    for (;;) {
+        std::string key;
+        const Console::KeyStatus status = c.next_key(key);
+        if (status == Console::KeyStatus::EndOfInput)
+            fatal_error(ErrorCode::InputPastEndOfFile);
+        if (status == Console::KeyStatus::None) return std::nullopt;
+        if (!c.input_redirected()) return key;
+        const bool was_after_cr = after_carriage_return;
+        after_carriage_return = key == "\r";
+        if (key == "\n") {
+            if (was_after_cr) continue;
+            return std::string("\r");  // a Unix line end ends the entry too
+        }
+        return key;
+    }
+}
+
+// Edits one line until Enter; the cursor is left where it stood on the screen.
+EntryLine edit_line() {
+    Console& c = console();
+    TextScreen& screen = c.screen();
+    EntryLine line;
+    LineOnScreen view(screen);
+    std::optional<std::string> held;
+    for (;;) {
+        std::optional<std::string> key = held ? std::move(held) : next_entry_key();
+        held.reset();
+        if (!key) {
+            const auto [row, column] = view.place(line.cursor());
+            c.show_cursor(row, column,
+                          line.insert_mode() ? CursorShape::Block : CursorShape::Underline);
+            c.idle();
+            continue;
+        }
+        Edit edit;
+        if (EntryLine::is_typed_character(*key)) {
+            // Characters that are already waiting go in together: one change, one redraw.
+            std::string batch = *key;
+            while (batch.size() < batch_limit) {
+                std::optional<std::string> more = next_entry_key();
+                if (!more) break;
+                if (!EntryLine::is_typed_character(*more)) {
+                    held = std::move(more);
+                    break;
+                }
+                batch += *more;
+            }
+            edit = apply(line.insert_text(batch), line, view);
+        } else {
+            edit = apply(line.apply_key(*key), line, view);
+        }
+        if (edit == Edit::Continue) continue;
+        c.hide_cursor();
+        const auto [row, column] = view.place(line.cursor());
+        if (c.output_redirected()) {
+            c.print(line.text(), false);
+        } else {
+            screen.set_cursor(row, column);
+        }
+        if (edit == Edit::Break) break_program();
+        return line;
+    }
+}
+
+}  // namespace
+
+int read_integer(std::string_view prompt) {
+    Console& c = console();
+    for (;;) {
+        c.print(prompt, false);
+        const EntryLine line = edit_line();
+        c.end_line();
+        const NumberResult result = parse_number(line.text());
+        if (result.refusal == Refusal::None) return result.value;
+        c.end_line();
+        if (result.refusal == Refusal::Overflow) c.print("Overflow", true);
+        if (result.refusal == Refusal::TypeMismatch) c.print("Type mismatch", true);
+        c.print("Redo from start", true);
+    }
+}
+
+}  // namespace qav

@@ -1,0 +1,301 @@
+#include "console/posix_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+extern char** environ;
+
+namespace qav {
+
+namespace {
+
+// State the signal handlers need; only async-signal-safe operations touch it there.
+termios saved_settings;
+bool have_saved_settings = false;
+bool raw_mode_on = false;
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t repaint_requested = 0;
+volatile sig_atomic_t resumed = 0;
+
+constexpr int watched_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH,
+                                   SIGCONT, SIGTSTP, SIGPIPE};
+struct sigaction previous_actions[sizeof watched_signals / sizeof watched_signals[0]];
+bool handlers_installed = false;
+
+// What gives the terminal its cursor and attributes back, whatever it showed last.
+constexpr char terminal_reset[] = "\x1b[0m\x1b[0 q\x1b[?25h";
+
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
+            return;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void leave_raw_mode() {
+    if (raw_mode_on && have_saved_settings) {
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_settings);
+        raw_mode_on = false;
+    }
+}
+
+bool enter_raw_mode() {
+    if (!have_saved_settings) return false;
+    termios raw = saved_settings;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) return false;
+    raw_mode_on = true;
+    return true;
+}
+
+void wake() {
+    if (wake_pipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake_pipe[1], &byte, 1);
+    }
+}
+
+void on_ending_signal(int signal_number) {
+    const int saved_errno = errno;
+    if (raw_mode_on) write_all(STDOUT_FILENO, terminal_reset, sizeof terminal_reset - 1);
+    leave_raw_mode();
+    // SA_RESETHAND has put the default action back: the process now ends by this signal.
+    ::raise(signal_number);
+    errno = saved_errno;
+}
+
+void on_stop_signal(int) {
+    const int saved_errno = errno;
+    const bool was_raw = raw_mode_on;
+    if (was_raw) write_all(STDOUT_FILENO, terminal_reset, sizeof terminal_reset - 1);
+    leave_raw_mode();
+    if (was_raw) resumed = 2;  // re-enter raw mode when continued
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    ::sigaction(SIGTSTP, &stop, nullptr);
+    ::raise(SIGTSTP);
+    // Continued: the handler is back for the next stop.
+    struct sigaction again {};
+    again.sa_handler = on_stop_signal;
+    ::sigemptyset(&again.sa_mask);
+    ::sigaction(SIGTSTP, &again, nullptr);
+    errno = saved_errno;
+}
+
+void on_wake_signal(int signal_number) {
+    const int saved_errno = errno;
+    if (signal_number == SIGCONT && resumed == 0) resumed = 1;
+    repaint_requested = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void install_handlers() {
+    if (::pipe(wake_pipe) == 0) {
+        for (int fd : wake_pipe) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    for (std::size_t i = 0; i < std::size(watched_signals); ++i) {
+        const int s = watched_signals[i];
+        struct sigaction action {};
+        ::sigemptyset(&action.sa_mask);
+        if (s == SIGWINCH || s == SIGCONT) {
+            action.sa_handler = on_wake_signal;
+            action.sa_flags = SA_RESTART;
+        } else if (s == SIGTSTP) {
+            action.sa_handler = on_stop_signal;
+        } else if (s == SIGPIPE) {
+            action.sa_handler = SIG_IGN;  // a closed output shows up as EPIPE from write
+        } else {
+            action.sa_handler = on_ending_signal;
+            action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        }
+        ::sigaction(s, &action, &previous_actions[i]);
+    }
+    handlers_installed = true;
+}
+
+void remove_handlers() {
+    if (!handlers_installed) return;
+    for (std::size_t i = 0; i < std::size(watched_signals); ++i)
+        ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
+    handlers_installed = false;
+    for (int& fd : wake_pipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+}  // namespace
+
+PosixHost::PosixHost(int argc, char** argv)
+    : input_terminal_(::isatty(STDIN_FILENO) == 1),
+      output_terminal_(::isatty(STDOUT_FILENO) == 1),
+      truecolor_(false) {
+    for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
+    // The terminal says whether it takes 24-bit colour.
+    if (const char* colorterm = std::getenv("COLORTERM")) {
+        truecolor_ = std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0;
+    }
+    if (input_terminal_) {
+        if (::tcgetattr(STDIN_FILENO, &saved_settings) != 0)
+            throw StartupFailure("terminal settings cannot be read");
+        have_saved_settings = true;
+    }
+    install_handlers();
+    if (input_terminal_ && !enter_raw_mode()) {
+        remove_handlers();
+        throw StartupFailure("terminal settings cannot be set");
+    }
+}
+
+PosixHost::~PosixHost() {
+    restore_terminal();
+}
+
+void PosixHost::write_output(std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd p{STDOUT_FILENO, POLLOUT, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
+            // Nobody reads our output any more (a closed pipe, a hung-up terminal): end
+            // quietly, with the terminal settings given back.
+            restore_terminal();
+            ::_exit(1);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&p, 1, 0);
+    if (ready < 0) return ReadStatus::Nothing;
+    if (ready == 0) return ReadStatus::Nothing;
+    char buffer[4096];
+    const std::size_t want = std::min(max, sizeof buffer);
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, want);
+        if (n > 0) {
+            into.append(buffer, static_cast<std::size_t>(n));
+            return ReadStatus::Data;
+        }
+        if (n == 0) return ReadStatus::EndOfInput;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return ReadStatus::Nothing;
+        return ReadStatus::EndOfInput;
+    }
+}
+
+bool PosixHost::wait_for_input(int timeout_ms) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const nfds_t count = wake_pipe[0] >= 0 ? 2 : 1;
+    if (repaint_requested == 0) ::poll(fds, count, timeout_ms);
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+        char drain[64];
+        while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    if (resumed != 0) {
+        // Continued after a stop: the shell may have changed the terminal meanwhile.
+        if (input_terminal_) enter_raw_mode();
+        resumed = 0;
+    }
+    if (repaint_requested != 0) {
+        repaint_requested = 0;
+        return true;
+    }
+    return false;
+}
+
+void PosixHost::pause_ms(int milliseconds) {
+    timespec request{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&request, &request) != 0 && errno == EINTR) {
+    }
+}
+
+TerminalSize PosixHost::terminal_size() const {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return {};
+    return {size.ws_col, size.ws_row};
+}
+
+LocalTime PosixHost::local_time() const {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    LocalTime t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = std::min(local.tm_sec, 59);
+    t.hundredths = static_cast<int>(now.tv_nsec / 10000000L);
+    return t;
+}
+
+void PosixHost::restore_terminal() {
+    leave_raw_mode();
+    remove_handlers();
+}
+
+void PosixHost::exit_process(int code) {
+    restore_terminal();
+    ::_exit(code);
+}
+
+int PosixHost::exec(const std::string& path) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (std::size_t i = 1; i < arguments_.size(); ++i)
+        argv.push_back(const_cast<char*>(arguments_[i].c_str()));
+    argv.push_back(nullptr);
+    ::execve(path.c_str(), argv.data(), environ);
+    return errno;
+}
+
+std::string PosixHost::working_directory() const {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return {};
+    return buffer;
+}
+
+}  // namespace qav

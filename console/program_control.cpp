@@ -1,0 +1,115 @@
+#include "console/program_control.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/console_core.h"
+#include "console/program_file.h"
+
+namespace qav {
+
+namespace {
+
+constexpr std::string_view hit_any_key = "Hit any key to return to system";
+// Long enough that a key already on its way does not answer a question the user has not seen.
+constexpr int pause_before_key_ms = 200;
+
+// Termination step 1, for endings that report something.
+void wait_for_acknowledgement() {
+    Console& c = console();
+    if (c.input_redirected() || c.output_redirected()) return;
+    c.end_line();
+    c.print(hit_any_key, false);
+    c.present();
+    c.host().pause_ms(pause_before_key_ms);
+    c.discard_typed_keys();
+    std::string key;
+    while (c.next_key(key) != Console::KeyStatus::Key) c.idle();
+    c.end_line();
+}
+
+[[noreturn]] void terminate(int exit_code) {
+    Console& c = console();
+    c.release();
+    c.host().exit_process(exit_code);
+    std::abort();  // exit_process does not come back
+}
+
+}  // namespace
+
+std::string fault_address(const std::source_location& where) {
+    // FNV-1a over the file's base name, folded to 16 bits, so the address does not depend on
+    // where the source tree was built.
+    std::string_view file = where.file_name();
+    if (const auto slash = file.find_last_of('/'); slash != std::string_view::npos)
+        file.remove_prefix(slash + 1);
+    std::uint32_t hash = 2166136261u;
+    for (char ch : file) {
+        hash ^= static_cast<unsigned char>(ch);
+        hash *= 16777619u;
+    }
+    const unsigned segment = (hash >> 16) ^ (hash & 0xFFFF);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X:%04X", segment & 0xFFFF, where.line() & 0xFFFF);
+    return text;
+}
+
+void end_program() {
+    terminate(0);
+}
+
+void fatal_error(ErrorCode code, std::source_location where) {
+    fatal_error(static_cast<int>(code), where);
+}
+
+void fatal_error(int code, std::source_location where) {
+    Console& c = console();
+    c.hide_cursor();
+    c.end_line();
+    std::string report(error_message(code));
+    report += " in module ";
+    report += module_name;
+    report += " at address ";
+    report += fault_address(where);
+    c.print(report, false);
+    c.end_line();
+    wait_for_acknowledgement();
+    terminate(1);
+}
+
+void break_program() {
+    Console& c = console();
+    c.discard_typed_keys();
+    c.hide_cursor();
+    c.print("*Break*", false);
+    wait_for_acknowledgement();
+    terminate(0);
+}
+
+void run_program(std::string_view file_name, std::source_location where) {
+    const NameResult name = complete_program_name(file_name);
+    if (!name.ok) fatal_error(name.error, where);
+    Console& c = console();
+    const std::string directory = c.host().working_directory();
+    if (directory.empty()) fatal_error(ErrorCode::DeviceUnavailable, where);
+    const Located located = locate_program(name.completed, directory);
+    if (!located.ok) fatal_error(located.error, where);
+    const Inspected inspected = inspect_program(located.host_path);
+    if (!inspected.ok) fatal_error(inspected.error, where);
+
+    c.release();
+    const ExecFailure failure = exec_failure(c.host().exec(located.host_path));
+    if (!failure.first_line.empty()) {
+        std::string message = "\r\n";
+        message += failure.first_line;
+        message += "\r\n";
+        message += failure.second_line;
+        message += "\r\n";
+        c.host().write_output(message);
+    }
+    c.host().exit_process(failure.exit_code);
+    std::abort();
+}
+
+}  // namespace qav

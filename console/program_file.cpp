@@ -1,0 +1,363 @@
+#include "console/program_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qav {
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 129;
+constexpr std::size_t kMaxNameLengthWithExe = 128;
+constexpr std::size_t kBaseLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+constexpr std::string_view kExe = ".EXE";
+
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_refused_character(char c) {
+    if (static_cast<unsigned char>(c) < 32) return true;
+    return std::string_view("\"+,;<=>[]|*?").find(c) != std::string_view::npos;
+}
+
+NameResult refuse(ErrorCode code) {
+    return NameResult{{}, code, false};
+}
+
+struct FittedComponent {
+    std::string text;  // base, then "." and the extension if it is not empty
+    bool has_extension;
+};
+
+// Fits one upper-cased component, neither "." nor "..", to 8.3.
+std::optional<FittedComponent> fit_component(std::string_view component) {
+    if (component.front() == '.') return std::nullopt;
+    std::string base;
+    std::string extension;
+    bool in_extension = false;
+    for (char c : component) {
+        if (in_extension) {
+            if (c == '.') return std::nullopt;
+            extension += c;
+        } else if (c == '.') {
+            in_extension = true;
+        } else if (base.size() == kBaseLength) {
+            // A 9th character starts the extension, as if a "." stood before it.
+            in_extension = true;
+            extension += c;
+        } else {
+            base += c;
+        }
+    }
+    if (extension.size() > kExtensionLength) extension.resize(kExtensionLength);
+    std::string text = std::move(base);
+    if (!extension.empty()) text += "." + extension;
+    return FittedComponent{std::move(text), in_extension};
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+    }
+    return true;
+}
+
+bool ends_with_ignoring_case(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() &&
+           equal_ignoring_case(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool not_there(int errno_value) {
+    return errno_value == ENOENT || errno_value == ENOTDIR;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The outcome of matching one DOS component in one host directory.
+struct Match {
+    std::string name;  // the host entry's name when found
+    int failure;       // 0, or the errno that stood in the way of looking
+};
+
+bool acceptable(const std::string& path, bool want_directory, int& failure) {
+    struct stat st {};
+    int rc = want_directory ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+    if (rc != 0) {
+        if (!not_there(errno)) failure = errno;
+        return false;
+    }
+    return !want_directory || S_ISDIR(st.st_mode);
+}
+
+Match match_entry(const std::string& directory, std::string_view name, bool want_directory) {
+    Match match{{}, 0};
+    std::string wanted(name);
+    if (acceptable(directory + "/" + wanted, want_directory, match.failure)) {
+        match.name = wanted;
+        return match;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
+    if (!dir) {
+        if (!not_there(errno)) match.failure = errno;
+        return match;
+    }
+    // Several host names can fold to the same DOS name; the smallest one wins so that the
+    // same file is started every time, whatever order the directory lists them in.
+    std::optional<std::string> best;
+    while (const dirent* entry = readdir(dir.get())) {
+        std::string_view candidate = entry->d_name;
+        if (candidate == wanted || !equal_ignoring_case(candidate, wanted)) continue;
+        if (best && candidate >= *best) continue;
+        int ignored = 0;
+        if (acceptable(directory + "/" + std::string(candidate), want_directory, ignored)) {
+            best = std::string(candidate);
+        }
+    }
+    if (best) {
+        match.name = *best;
+        match.failure = 0;
+    }
+    return match;
+}
+
+Located not_located(ErrorCode code) {
+    return Located{{}, code, false};
+}
+
+std::uint16_t little_endian_field(const unsigned char* bytes, std::size_t count,
+                                  std::size_t offset) {
+    if (offset + 2 > count) return 0;
+    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+// Load image of a relocatable executable: the pages the header counts, the last one perhaps
+// partial, without the header itself.
+std::uint32_t relocatable_memory(const unsigned char* header, std::size_t count) {
+    constexpr std::uint32_t kPage = 512;
+    constexpr std::uint32_t kParagraph = 16;
+    const std::uint32_t last_page_bytes = little_endian_field(header, count, 2);
+    const std::uint32_t pages = little_endian_field(header, count, 4);
+    const std::uint32_t header_paragraphs = little_endian_field(header, count, 8);
+    const std::uint32_t min_extra_paragraphs = little_endian_field(header, count, 10);
+
+    std::uint32_t file_bytes = pages * kPage;
+    // 0 means the last page is full; so does a count that does not fit in a page.
+    if (pages > 0 && last_page_bytes != 0 && last_page_bytes < kPage) {
+        file_bytes = (pages - 1) * kPage + last_page_bytes;
+    }
+    const std::uint32_t header_bytes = header_paragraphs * kParagraph;
+    const std::uint32_t image = file_bytes > header_bytes ? file_bytes - header_bytes : 0;
+    // At most 65535 * 512 + 65535 * 16 bytes: well inside 32 bits.
+    return image + min_extra_paragraphs * kParagraph;
+}
+
+Inspected not_inspected(ErrorCode code) {
+    return Inspected{code, false, false, 0};
+}
+
+}  // namespace
+
+NameResult complete_program_name(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (is_refused_character(c)) return refuse(ErrorCode::BadFileName);
+        if (c == ':' && !(i == 1 && is_ascii_letter(name[0]))) {
+            return refuse(ErrorCode::BadFileName);
+        }
+    }
+
+    std::string_view rest = name;
+    if (name.size() >= 2 && name[1] == ':') {
+        if (ascii_upper(name[0]) != 'C') return refuse(ErrorCode::DeviceUnavailable);
+        rest.remove_prefix(2);
+    }
+
+    // The current directory of C: is its root, so a relative name starts there as well.
+    std::vector<std::string> directories;
+    if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
+
+    bool has_extension = false;
+    for (;;) {
+        std::size_t end = 0;
+        while (end < rest.size() && !is_separator(rest[end])) ++end;
+        std::string component;
+        for (char c : rest.substr(0, end)) component += ascii_upper(c);
+        const bool last = end == rest.size();
+        if (!last) rest.remove_prefix(end + 1);
+
+        if (last && (component.empty() || component == "." || component == "..")) {
+            return refuse(ErrorCode::BadFileName);
+        }
+        if (component.empty() || component == ".") {
+            // skipped
+        } else if (component == "..") {
+            if (directories.empty()) return refuse(ErrorCode::BadFileName);
+            directories.pop_back();
+        } else {
+            std::optional<FittedComponent> fitted = fit_component(component);
+            if (!fitted) return refuse(ErrorCode::BadFileName);
+            directories.push_back(std::move(fitted->text));
+            has_extension = fitted->has_extension;
+        }
+        if (last) break;
+    }
+
+    std::string completed = "C:";
+    for (const std::string& component : directories) completed += "\\" + component;
+    std::size_t limit = kMaxNameLength;
+    if (!has_extension) {
+        completed += kExe;
+        limit = kMaxNameLengthWithExe;
+    }
+    if (completed.size() > limit) return refuse(ErrorCode::BadFileName);
+    return NameResult{std::move(completed), ErrorCode{}, true};
+}
+
+Located locate_program(std::string_view completed, const std::string& working_directory) {
+    if (completed.size() < 3 || ascii_upper(completed[0]) != 'C' || completed[1] != ':' ||
+        completed[2] != '\\') {
+        return not_located(ErrorCode::FileNotFound);
+    }
+    std::vector<std::string_view> components;
+    for (std::string_view rest = completed.substr(3);;) {
+        const std::size_t end = rest.find('\\');
+        components.push_back(rest.substr(0, end));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+
+    std::string host_path = working_directory.empty() ? "." : working_directory;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string_view component = components[i];
+        if (component.empty()) return not_located(ErrorCode::FileNotFound);
+        const bool last = i + 1 == components.size();
+        Match match = match_entry(host_path, component, !last);
+        if (match.name.empty() && last && ends_with_ignoring_case(component, kExe) &&
+            component.size() > kExe.size()) {
+            const int earlier_failure = match.failure;
+            match =
+                match_entry(host_path, component.substr(0, component.size() - kExe.size()), false);
+            if (match.failure == 0) match.failure = earlier_failure;
+        }
+        if (match.name.empty()) {
+            return not_located(match.failure != 0 ? file_error(match.failure)
+                                                  : ErrorCode::FileNotFound);
+        }
+        if (host_path.back() != '/') host_path += '/';
+        host_path += match.name;
+    }
+    return Located{std::move(host_path), ErrorCode{}, true};
+}
+
+ErrorCode file_error(int errno_value) {
+    switch (errno_value) {
+        case EACCES:
+        case EPERM:
+            return ErrorCode::PathFileAccessError;
+        case EMFILE:
+        case ENFILE:
+            return ErrorCode::TooManyFiles;
+        case EIO:
+            return ErrorCode::DeviceIoError;
+        case ENXIO:
+        case ENODEV:
+            return ErrorCode::DeviceUnavailable;
+#ifdef ENOMEDIUM
+        case ENOMEDIUM:
+            return ErrorCode::DiskNotReady;
+#endif
+#ifdef EMEDIUMTYPE
+        case EMEDIUMTYPE:
+            return ErrorCode::DiskMediaError;
+#endif
+        case EROFS:
+            return ErrorCode::PermissionDenied;
+        default:
+            return ErrorCode::FileNotFound;
+    }
+}
+
+Inspected inspect_program(const std::string& host_path) {
+    // O_NONBLOCK keeps a FIFO from holding the open; it has no effect on regular files.
+    FileDescriptor fd(open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) return not_inspected(file_error(errno));
+
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return not_inspected(file_error(errno));
+    if (!S_ISREG(st.st_mode)) return not_inspected(ErrorCode::PathFileAccessError);
+    // Effective ids, as execve will judge them; root too needs an execute bit.
+    if (faccessat(AT_FDCWD, host_path.c_str(), X_OK, AT_EACCESS) != 0) {
+        return not_inspected(file_error(errno));
+    }
+
+    constexpr std::size_t kHeaderSize = 28;
+    unsigned char header[kHeaderSize] = {};
+    std::size_t count = 0;
+    while (count < kHeaderSize) {
+        const ssize_t got = read(fd.get(), header + count, kHeaderSize - count);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return not_inspected(file_error(errno));
+        }
+        if (got == 0) break;
+        count += static_cast<std::size_t>(got);
+    }
+
+    if (count >= 2 && header[0] == 'M' && header[1] == 'Z') {
+        return Inspected{ErrorCode{}, true, true, relocatable_memory(header, count)};
+    }
+    constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    const std::uint32_t needed = size > kMax ? kMax : static_cast<std::uint32_t>(size);
+    return Inspected{ErrorCode{}, true, false, needed};
+}
+
+ExecFailure exec_failure(int errno_value) {
+    switch (errno_value) {
+        case ENOEXEC:
+            return ExecFailure{255, "run-time error R6006", "- bad format on exec"};
+        case E2BIG:
+            return ExecFailure{255, "run-time error R6007", "- bad environment on exec"};
+        case ENOMEM:
+            return ExecFailure{8, {}, {}};
+        default:
+            return ExecFailure{255, "run-time error R6005", "- not enough memory on exec"};
+    }
+}
+
+}  // namespace qav

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/error_code.h"
+
+namespace qav {
+
+// DOS names here live on a single drive, C:, whose current directory is its root "\"; the
+// process's working directory stands for that root. Completion never looks at the disk.
+//
+// Decisions where the DOS rules leave room:
+// - Only ASCII letters are upper-cased; other bytes pass through unchanged.
+// - The characters are checked first, over the whole name as written, so "D:*" is a bad
+//   name rather than an unavailable drive. A ":" is the drive's only at index 1 after an
+//   ASCII letter.
+// - Any drive other than C: (in either case) is "Device unavailable", rooted or not.
+// - "/" and "\" both separate components; the completed name uses "\".
+// - Empty components inside the name ("A\\B", a leading "\\") are skipped.
+// - The last component as written must name a file: an empty one ("", "C:", "DIR\"), "."
+//   or ".." there is "Bad file name". "." and ".." elsewhere are resolved.
+// - A component that ends in "." ("FOO.") has an empty extension: the dot is dropped from
+//   the completed name, as DOS does, and ".EXE" is not added, so "FOO." names "C:\FOO".
+// - A second "." is refused even when it lies past the 3 characters the extension is cut
+//   to; the check is made on each component before "." and ".." are resolved away.
+// - The length limit applies to the whole completed name, "C:\" and any added ".EXE"
+//   included: at most 128 characters when ".EXE" was added, 129 otherwise.
+struct NameResult {
+    std::string completed;  // e.g. "C:\QAVCOLD.EXE"; empty when !ok
+    ErrorCode error;        // BadFileName or DeviceUnavailable; meaningless when ok
+    bool ok;
+};
+NameResult complete_program_name(std::string_view name);
+
+// Finds the host file for a completed name below working_directory (the host's C:\). Each
+// component is matched in its directory: the exact name, else a case-insensitive match
+// (ASCII only; among several, the byte-wise smallest), else for a last component ending in
+// ".EXE" the same base name without extension, matched the same way. Components before the
+// last match directories only. Missing files and directories are "File not found"; a
+// directory that cannot be searched gives the mapped error of file_error().
+struct Located {
+    std::string host_path;  // working_directory + "/" + matched components; empty when !ok
+    ErrorCode error;        // meaningless when ok
+    bool ok;
+};
+Located locate_program(std::string_view completed, const std::string& working_directory);
+
+// What a failed open or read of a program file means to the user, by errno.
+ErrorCode file_error(int errno_value);
+
+// Opens the file and reads its first 28 bytes, so that a failure can still be reported
+// while this program runs. A directory, any other file that is not a regular file (execve
+// would refuse it) and a file the user may not execute are "Path/File access error".
+// memory_needed is in bytes: for a relocatable ("MZ") file its load image from the header
+// plus the minimum extra paragraphs (header bytes beyond the end of a short file count as
+// zero); for any other file its whole size, saturated at 2^32-1.
+struct Inspected {
+    ErrorCode error;  // meaningless when ok
+    bool ok;
+    bool relocatable;
+    std::uint32_t memory_needed;
+};
+Inspected inspect_program(const std::string& host_path);
+
+// What the process shows and returns after execve failed with errno_value, when this
+// program has already given up its place. Both lines are empty when nothing is shown.
+struct ExecFailure {
+    int exit_code;
+    std::string_view first_line;
+    std::string_view second_line;
+};
+ExecFailure exec_failure(int errno_value);
+
+}  // namespace qav

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace qav {
+
+inline constexpr int screen_columns = 80;
+inline constexpr int screen_rows = 25;
+// Rows 1..24 take printing and scrolling; row 25 is only the key-label row.
+inline constexpr int viewport_rows = 24;
+inline constexpr std::uint8_t startup_attribute = 7;
+
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = startup_attribute;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+using CellGrid = std::array<Cell, screen_rows * screen_columns>;
+
+// The 80 x 25 display memory with its cursor and print rules. Pure: what reaches a real
+// terminal is decided elsewhere, so every rule can be checked on its own.
+class TextScreen {
+  public:
+    TextScreen();
+
+    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    const CellGrid& cells() const { return cells_; }
+
+    std::uint8_t attribute() const { return attribute_; }
+    void set_attribute(std::uint8_t attribute) { attribute_ = attribute; }
+
+    int cursor_row() const { return cursor_row_; }
+    // 1..81; 81 means the row is full and the next printable character ends the line first.
+    int cursor_column() const { return cursor_column_; }
+    void set_cursor(int row, int column);
+
+    bool key_labels_on() const { return key_labels_on_; }
+
+    // Bells rung by control code 7 since the last call; the terminal sounds them.
+    int take_bells();
+    void ring_bell() { ++bells_; }
+
+    // The print rules: fit rule first, then each byte as a character or a control code.
+    void print(std::string_view text);
+    void write_character(std::uint8_t character);
+    void end_line();
+
+    void clear();
+    void toggle_key_labels();
+    // Blanks row 25 without touching the flag's meaning for the model: used at program end.
+    void remove_key_labels();
+
+    // Direct cell access for the entry line, which draws its text outside the print rules.
+    void put(int row, int column, std::uint8_t character);
+    void scroll_viewport();
+
+  private:
+    static constexpr int index(int row, int column) {
+        return (row - 1) * screen_columns + (column - 1);
+    }
+    void blank_row(int row);
+    void draw_bottom_row();
+    void control_code(std::uint8_t code);
+
+    CellGrid cells_{};
+    std::uint8_t attribute_ = startup_attribute;
+    int cursor_row_ = 1;
+    int cursor_column_ = 1;
+    bool key_labels_on_ = false;
+    int bells_ = 0;
+};
+
+}  // namespace qav

@@ -1,0 +1,49 @@
+#include "framework/menu.h"
+
+#include "console/console.h"
+#include "console/number_entry.h"
+#include "console/program_control.h"
+
+namespace qav {
+
+namespace {
+
+const MenuAction no_action{};
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+}  // namespace
+
+const MenuAction& SectionMenu::action(int number) const {
+    if (number < 1 || number > menu_numbers) return no_action;
+    return actions[static_cast<std::size_t>(number - 1)];
+}
+
+void run_menu(const SectionMenu& menu) {
+    for (;;) {
+        clear_page();
+        for (std::string_view line : menu.lines) print_line(line);
+        menu_prompt();
+        const int number = read_integer(answer_prompt);
+        bool leave = false;
+        std::visit(Overloaded{
+                       [](std::monostate) { invalid_answer(); },
+                       [](const ShowTopic& a) { show_topic(*a.topic); },
+                       [&menu](const NothingHere&) {
+                           if (menu.nothing_here != nullptr) show_topic(*menu.nothing_here);
+                       },
+                       [](const RunProgram& a) { run_program(a.file_name); },
+                       [](const OpenMenu& a) { run_menu(*a.menu); },
+                       [&leave](const ReturnToMenu&) { leave = true; },
+                       [](const SetColours& a) { set_colour(a.foreground, a.background); },
+                       [](const ExitProgram&) { end_program(); },
+                   },
+                   menu.action(number));
+        if (leave) return;
+    }
+}
+
+}  // namespace qav

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <variant>
+
+#include "framework/page.h"
+
+namespace qav {
+
+struct SectionMenu;
+
+struct ShowTopic {
+    const Topic* topic;
+};
+struct NothingHere {};
+struct RunProgram {
+    std::string_view file_name;
+};
+struct OpenMenu {
+    const SectionMenu* menu;
+};
+struct ReturnToMenu {};
+struct SetColours {
+    std::int16_t foreground;
+    std::int16_t background;
+};
+struct ExitProgram {};
+
+// What a menu number stands for. A default-constructed action is "no action": the number gets
+// the invalid-answer notice.
+using MenuAction = std::variant<std::monostate, ShowTopic, NothingHere, RunProgram, OpenMenu,
+                                ReturnToMenu, SetColours, ExitProgram>;
+
+inline constexpr int menu_numbers = 30;
+
+struct SectionMenu {
+    std::span<const std::string_view> lines;
+    // actions[n - 1] is the action of number n.
+    std::array<MenuAction, menu_numbers> actions;
+    // The section's nothing-here notice, shown for NothingHere.
+    const Topic* nothing_here = nullptr;
+
+    const MenuAction& action(int number) const;
+};
+
+inline constexpr std::string_view answer_prompt = "                             Your answer is  ";
+
+// Shows the menu, reads a number and carries out its action, pass after pass; returns only
+// when a ReturnToMenu action ends it.
+void run_menu(const SectionMenu& menu);
+
+}  // namespace qav

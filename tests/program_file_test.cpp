@@ -1,0 +1,403 @@
+#include "console/program_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/error_code.h"
+
+namespace qav {
+namespace {
+
+// An empty `completed` means the name must be refused with `error`.
+struct NameCase {
+    std::string name;
+    std::string completed;
+    ErrorCode error = ErrorCode::BadFileName;
+};
+
+TEST(CompleteProgramName, FollowsTheDosRules) {
+    const std::vector<NameCase> cases = {
+        // The names the menus pass.
+        {"QAVCOLD.exe", "C:\\QAVCOLD.EXE"},
+        {"qavnot.exe", "C:\\QAVNOT.EXE"},
+        {"QAVMAIN.EXE", "C:\\QAVMAIN.EXE"},
+        // ".EXE" only when there is no extension.
+        {"qavmain", "C:\\QAVMAIN.EXE"},
+        {"QAVLUBES", "C:\\QAVLUBES.EXE"},
+        {"prog.com", "C:\\PROG.COM"},
+        {"FOO.", "C:\\FOO"},
+        {"MY PROG", "C:\\MY PROG.EXE"},
+        {"A~1!", "C:\\A~1!.EXE"},
+        // 8.3: a 9th character starts the extension, which is cut to 3.
+        {"ABCDEFGHI", "C:\\ABCDEFGH.I"},
+        {"ABCDEFGHIJKLMN", "C:\\ABCDEFGH.IJK"},
+        {"FOO.EXEC", "C:\\FOO.EXE"},
+        {"LONGDIRNAME\\prog", "C:\\LONGDIRN.AME\\PROG.EXE"},
+        {"ABCDEFGHI.EXE", ""},
+        {"ABCDEFGHIJKLM.X", ""},
+        // Separators, the root, "." and "..".
+        {"\\QAVMAIN.EXE", "C:\\QAVMAIN.EXE"},
+        {"/QAVMAIN.EXE", "C:\\QAVMAIN.EXE"},
+        {"sub/prog", "C:\\SUB\\PROG.EXE"},
+        {"A\\\\B", "C:\\A\\B.EXE"},
+        {".\\SUB\\.\\PROG", "C:\\SUB\\PROG.EXE"},
+        {"SUB\\..\\PROG", "C:\\PROG.EXE"},
+        {"A\\B\\..\\..\\PROG", "C:\\PROG.EXE"},
+        {"..\\PROG", ""},
+        {"\\..\\PROG", ""},
+        {"SUB\\..\\..\\PROG", ""},
+        // The last component must name a file.
+        {"", ""},
+        {"\\", ""},
+        {"SUB\\", ""},
+        {".", ""},
+        {"SUB\\..", ""},
+        {"C:", ""},
+        // Drives.
+        {"C:PROG", "C:\\PROG.EXE"},
+        {"c:\\prog.exe", "C:\\PROG.EXE"},
+        {"D:PROG", "", ErrorCode::DeviceUnavailable},
+        {"a:\\PROG.EXE", "", ErrorCode::DeviceUnavailable},
+        {"D:PR*G", ""},
+        {"1:PROG", ""},
+        {"C::PROG", ""},
+        {"PROG:X", ""},
+        // Dots.
+        {"FOO.BAR.BAZ", ""},
+        {"FOO..EXE", ""},
+        {".PROFILE", ""},
+        {"...\\PROG", ""},
+        {"SUB\\.X", ""},
+        {".EXE", ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE("name: \"" + c.name + "\"");
+        const NameResult result = complete_program_name(c.name);
+        if (c.completed.empty()) {
+            EXPECT_FALSE(result.ok) << result.completed;
+            EXPECT_EQ(result.error, c.error);
+        } else {
+            ASSERT_TRUE(result.ok) << static_cast<int>(result.error);
+            EXPECT_EQ(result.completed, c.completed);
+        }
+    }
+}
+
+TEST(CompleteProgramName, RefusesEachBadCharacter) {
+    std::string refused = "\"+,;<=>[]|*?";
+    for (int c = 0; c < 32; ++c) refused += static_cast<char>(c);
+    for (char c : refused) {
+        const std::string name = std::string("PR") + c + "OG.EXE";
+        SCOPED_TRACE("character " + std::to_string(static_cast<unsigned char>(c)));
+        const NameResult result = complete_program_name(name);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, ErrorCode::BadFileName);
+    }
+}
+
+// 13 directories of 8 characters make "C:" plus 117 characters.
+std::string deep_directories() {
+    std::string path;
+    for (int i = 0; i < 13; ++i) path += "\\AAAAAAAA";
+    return path;
+}
+
+TEST(CompleteProgramName, LimitsTheCompletedLength) {
+    const std::string dirs = deep_directories();
+    struct LengthCase {
+        std::string name;
+        std::size_t completed_length;
+        bool ok;
+    };
+    const std::vector<LengthCase> cases = {
+        {dirs + "\\BBBBB.CCC", 129, true},
+        {dirs + "\\BBBBBB.CCC", 130, false},
+        {dirs + "\\BBBB", 128, true},  // ".EXE" added
+        {dirs + "\\BBBBB", 129, false},
+        // Only the completed name counts, not what was written.
+        {"X\\..\\X\\..\\X\\..\\X\\..\\X\\..\\X\\..\\X\\..\\X\\..\\X\\..\\X\\..\\" + dirs.substr(1) +
+             "\\BBBBB.CCC",
+         129, true},
+        // Cutting to 8.3 comes before the count.
+        {dirs + "\\BBBBBBBBB.CCCCCC", 0, false},
+        {dirs + "\\BBBBB.CCCCCCCC", 129, true},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE("name of " + std::to_string(c.name.size()) + " characters");
+        const NameResult result = complete_program_name(c.name);
+        EXPECT_EQ(result.ok, c.ok);
+        if (result.ok) {
+            EXPECT_EQ(result.completed.size(), c.completed_length);
+        } else {
+            EXPECT_EQ(result.error, ErrorCode::BadFileName);
+        }
+    }
+}
+
+class ProgramFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qav_pf_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        // A test may have taken permissions away; give them back so the tree can go.
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_, ignored)) {
+            if (entry.is_directory(ignored)) {
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+            }
+        }
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::string make_file(const std::string& relative, const std::string& content = "#!/bin/sh\n",
+                          mode_t mode = 0755) {
+        const std::string path = dir_ + "/" + relative;
+        std::ofstream(path, std::ios::binary) << content;
+        EXPECT_EQ(chmod(path.c_str(), mode), 0);
+        return path;
+    }
+    std::string make_directory(const std::string& relative) {
+        const std::string path = dir_ + "/" + relative;
+        EXPECT_EQ(mkdir(path.c_str(), 0755), 0);
+        return path;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(ProgramFileTest, LocatesByCaseInsensitiveNameAndBareName) {
+    make_file("qavcold.exe");
+    make_file("QAVMAIN.EXE");
+    make_file("qavmain.exe");
+    // Several host names fold to QAVNOT.EXE; the smallest is made neither first nor last.
+    for (const char* name :
+         {"qavNOT.exe", "qAvnot.exe", "Qavnot.exe", "qavnoT.EXE", "qaVnot.exe"}) {
+        make_file(name);
+    }
+    make_file("qavwords");
+    make_file("qavlubes");
+    make_file("QAVLUBES.exe");
+    make_file("prog");
+    make_directory("Sub");
+    make_file("SUB");  // a file that folds the same way must not hide the directory
+    make_file("Sub/Inner");
+
+    struct LocateCase {
+        std::string completed;
+        std::string host_relative;  // empty: "File not found"
+    };
+    const std::vector<LocateCase> cases = {
+        {"C:\\QAVCOLD.EXE", "qavcold.exe"},
+        {"C:\\QAVMAIN.EXE", "QAVMAIN.EXE"},  // exact wins
+        {"C:\\QAVNOT.EXE", "Qavnot.exe"},    // the byte-wise smallest of several
+        {"C:\\QAVWORDS.EXE", "qavwords"},
+        {"C:\\QAVLUBES.EXE", "QAVLUBES.exe"},  // the name with ".EXE" before the bare one
+        {"C:\\PROG.COM", ""},                  // bare names only stand for ".EXE"
+        {"C:\\MISSING.EXE", ""},
+        {"C:\\SUB\\INNER.EXE", "Sub/Inner"},
+        {"C:\\NOSUCH\\INNER.EXE", ""},
+        {"C:\\QAVCOLD.EXE\\X.EXE", ""},  // a file where a directory must be
+        {"C:\\", ""},
+        {"D:\\QAVCOLD.EXE", ""},
+    };
+    for (const LocateCase& c : cases) {
+        SCOPED_TRACE(c.completed);
+        const Located located = locate_program(c.completed, dir_);
+        if (c.host_relative.empty()) {
+            EXPECT_FALSE(located.ok) << located.host_path;
+            EXPECT_EQ(located.error, ErrorCode::FileNotFound);
+        } else {
+            ASSERT_TRUE(located.ok) << static_cast<int>(located.error);
+            EXPECT_EQ(located.host_path, dir_ + "/" + c.host_relative);
+        }
+    }
+}
+
+TEST_F(ProgramFileTest, CompletedNameOfAMenuLeadsToItsFile) {
+    make_file("qavcold");
+    const NameResult name = complete_program_name("QAVCOLD.exe");
+    ASSERT_TRUE(name.ok);
+    const Located located = locate_program(name.completed, dir_);
+    ASSERT_TRUE(located.ok);
+    EXPECT_EQ(located.host_path, dir_ + "/qavcold");
+    EXPECT_TRUE(inspect_program(located.host_path).ok);
+}
+
+TEST_F(ProgramFileTest, UnsearchableDirectoryIsAnAccessError) {
+    if (geteuid() == 0) GTEST_SKIP() << "root searches every directory";
+    make_directory("locked");
+    make_file("locked/prog");
+    ASSERT_EQ(chmod((dir_ + "/locked").c_str(), 0), 0);
+    const Located located = locate_program("C:\\LOCKED\\PROG.EXE", dir_);
+    EXPECT_FALSE(located.ok);
+    EXPECT_EQ(located.error, ErrorCode::PathFileAccessError);
+}
+
+TEST_F(ProgramFileTest, InspectRefusesWhatCannotBeStarted) {
+    const std::string not_executable = make_file("plain", "#!/bin/sh\n", 0644);
+    const std::string directory = make_directory("folder.exe");
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0755), 0);
+
+    struct InspectCase {
+        std::string path;
+        ErrorCode error;
+    };
+    const std::vector<InspectCase> cases = {
+        {not_executable, ErrorCode::PathFileAccessError},
+        {directory, ErrorCode::PathFileAccessError},
+        {fifo, ErrorCode::PathFileAccessError},  // and does not block
+        {dir_ + "/missing", ErrorCode::FileNotFound},
+        {not_executable + "/below", ErrorCode::FileNotFound},
+    };
+    for (const InspectCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Inspected inspected = inspect_program(c.path);
+        EXPECT_FALSE(inspected.ok);
+        EXPECT_EQ(inspected.error, c.error);
+    }
+}
+
+TEST_F(ProgramFileTest, MemoryImageNeedsItsWholeSize) {
+    const std::string content = "#!/bin/sh\necho hello\n";
+    const Inspected inspected = inspect_program(make_file("script", content));
+    ASSERT_TRUE(inspected.ok);
+    EXPECT_FALSE(inspected.relocatable);
+    EXPECT_EQ(inspected.memory_needed, content.size());
+
+    const Inspected empty = inspect_program(make_file("empty", ""));
+    ASSERT_TRUE(empty.ok);
+    EXPECT_FALSE(empty.relocatable);
+    EXPECT_EQ(empty.memory_needed, 0u);
+
+    const Inspected lone_m = inspect_program(make_file("lone_m", "M"));
+    ASSERT_TRUE(lone_m.ok);
+    EXPECT_FALSE(lone_m.relocatable);
+    EXPECT_EQ(lone_m.memory_needed, 1u);
+}
+
+std::string mz_header(unsigned last_page_bytes, unsigned pages, unsigned header_paragraphs,
+                      unsigned min_extra_paragraphs, std::size_t length = 28) {
+    std::string header(28, '\0');
+    header[0] = 'M';
+    header[1] = 'Z';
+    auto put = [&](std::size_t offset, unsigned value) {
+        header[offset] = static_cast<char>(value & 0xFF);
+        header[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+    };
+    put(2, last_page_bytes);
+    put(4, pages);
+    put(8, header_paragraphs);
+    put(10, min_extra_paragraphs);
+    put(12, 0xFFFF);  // the maximum extra memory does not count
+    header.resize(length);
+    return header;
+}
+
+TEST_F(ProgramFileTest, RelocatableNeedsLoadImageAndMinimumExtra) {
+    struct MzCase {
+        std::string header;
+        std::uint32_t memory_needed;
+    };
+    const std::vector<MzCase> cases = {
+        {mz_header(0x10, 3, 2, 0x100), 2 * 512 + 0x10 - 2 * 16 + 0x100 * 16},
+        {mz_header(0, 3, 2, 0x100), 3 * 512 - 2 * 16 + 0x100 * 16},  // last page full
+        {mz_header(0x1234, 3, 0, 0), 3 * 512},  // a count beyond a page: full too
+        {mz_header(0x10, 0, 0, 1), 16},
+        {mz_header(0, 2, 100, 1), 16},  // a header larger than the pages
+        {mz_header(0x1FF, 0xFFFF, 0, 0xFFFF), 0xFFFEu * 512 + 0x1FF + 0xFFFFu * 16},
+        {mz_header(0, 2, 1, 7, 6), 2 * 512},  // short file: missing fields read as zero
+        {mz_header(0, 0, 0, 0, 2), 0},
+    };
+    int index = 0;
+    for (const MzCase& c : cases) {
+        SCOPED_TRACE("header " + std::to_string(index));
+        const std::string path = make_file("mz" + std::to_string(index++),
+                                           c.header.size() < 28 ? c.header : c.header + "body");
+        const Inspected inspected = inspect_program(path);
+        ASSERT_TRUE(inspected.ok) << static_cast<int>(inspected.error);
+        EXPECT_TRUE(inspected.relocatable);
+        EXPECT_EQ(inspected.memory_needed, c.memory_needed);
+    }
+}
+
+TEST(FileError, MapsErrnoToTheReport) {
+    const std::vector<std::pair<int, ErrorCode>> cases = {
+        {EACCES, ErrorCode::PathFileAccessError}, {EPERM, ErrorCode::PathFileAccessError},
+        {EMFILE, ErrorCode::TooManyFiles},        {ENFILE, ErrorCode::TooManyFiles},
+        {EIO, ErrorCode::DeviceIoError},          {ENXIO, ErrorCode::DeviceUnavailable},
+        {ENODEV, ErrorCode::DeviceUnavailable},
+#ifdef ENOMEDIUM
+        {ENOMEDIUM, ErrorCode::DiskNotReady},
+#endif
+#ifdef EMEDIUMTYPE
+        {EMEDIUMTYPE, ErrorCode::DiskMediaError},
+#endif
+        {EROFS, ErrorCode::PermissionDenied},     {ENOENT, ErrorCode::FileNotFound},
+        {ENOTDIR, ErrorCode::FileNotFound},       {ELOOP, ErrorCode::FileNotFound},
+        {ENAMETOOLONG, ErrorCode::FileNotFound},
+    };
+    for (const auto& [errno_value, code] : cases) {
+        EXPECT_EQ(file_error(errno_value), code) << "errno " << errno_value;
+    }
+}
+
+TEST(ErrorMessage, KnownCodesAndTheRest) {
+    const std::vector<std::pair<int, std::string_view>> cases = {
+        {5, "Illegal function call"},   {6, "Overflow"},
+        {13, "Type mismatch"},          {24, "Device timeout"},
+        {25, "Device fault"},           {27, "Out of paper"},
+        {53, "File not found"},         {57, "Device I/O error"},
+        {62, "Input past end of file"}, {64, "Bad file name"},
+        {67, "Too many files"},         {68, "Device unavailable"},
+        {70, "Permission denied"},      {71, "Disk not ready"},
+        {72, "Disk-media error"},       {75, "Path/File access error"},
+        {0, "Unprintable error"},       {1, "Unprintable error"},
+        {7, "Unprintable error"},       {255, "Unprintable error"},
+        {256, "Unprintable error"},     {-53, "Unprintable error"},
+    };
+    for (const auto& [code, message] : cases) {
+        EXPECT_EQ(error_message(code), message) << "code " << code;
+    }
+    EXPECT_EQ(error_message(ErrorCode::FileNotFound), "File not found");
+}
+
+TEST(ExecFailure, MessagesAndExitCodes) {
+    struct ExecCase {
+        int errno_value;
+        int exit_code;
+        std::string_view first, second;
+    };
+    const std::vector<ExecCase> cases = {
+        {ENOEXEC, 255, "run-time error R6006", "- bad format on exec"},
+        {E2BIG, 255, "run-time error R6007", "- bad environment on exec"},
+        {ENOMEM, 8, "", ""},
+        {EACCES, 255, "run-time error R6005", "- not enough memory on exec"},
+        {ENOENT, 255, "run-time error R6005", "- not enough memory on exec"},
+        {ETXTBSY, 255, "run-time error R6005", "- not enough memory on exec"},
+        {0, 255, "run-time error R6005", "- not enough memory on exec"},
+    };
+    for (const ExecCase& c : cases) {
+        SCOPED_TRACE("errno " + std::to_string(c.errno_value));
+        const ExecFailure failure = exec_failure(c.errno_value);
+        EXPECT_EQ(failure.exit_code, c.exit_code);
+        EXPECT_EQ(failure.first_line, c.first);
+        EXPECT_EQ(failure.second_line, c.second);
+    }
+}
+
+}  // namespace
+}  // namespace qav
