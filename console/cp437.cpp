@@ -84,9 +84,9 @@ constexpr auto reverse_table = [] {
 }();
 
 static_assert(std::adjacent_find(reverse_table.begin(), reverse_table.end(),
-                                  [](const Entry& a, const Entry& b) {
-                                      return a.first == b.first;
-                                  }) == reverse_table.end(),
+                                 [](const Entry& a, const Entry& b) {
+                                     return a.first == b.first;
+                                 }) == reverse_table.end(),
               "a character must name one code");
 
 struct Utf8Table {
@@ -122,7 +122,9 @@ static_assert(std::all_of(glyphs.begin(), glyphs.end(), [](char32_t g) { return 
 
 }  // namespace
 
-char32_t cp437_to_unicode(std::uint8_t code) { return glyphs[code]; }
+char32_t cp437_to_unicode(std::uint8_t code) {
+    return glyphs[code];
+}
 
 std::string_view cp437_utf8(std::uint8_t code) {
     return {utf8_table.bytes[code].data(), utf8_table.length[code]};

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -32,13 +32,39 @@ Mods modifier_param(int value) {
 }
 
 enum class Key : std::uint8_t {
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    home, up, page_up, left, centre, right, end, down, page_down, insert, del,
-    back_tab, keypad_enter,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    home,
+    up,
+    page_up,
+    left,
+    centre,
+    right,
+    end,
+    down,
+    page_down,
+    insert,
+    del,
+    back_tab,
+    keypad_enter,
 };
 
-std::string char_key(std::uint8_t code) { return std::string(1, static_cast<char>(code)); }
-std::string scan_key(std::uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string char_key(std::uint8_t code) {
+    return std::string(1, static_cast<char>(code));
+}
+std::string scan_key(std::uint8_t scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 // The PC keyboard gives Alt priority over Ctrl and Ctrl over Shift: Ctrl+Shift+F1 is Ctrl+F1,
 // Alt+Ctrl+Up is Alt+Up. Shift with a cursor key is the plain key.
@@ -104,11 +130,11 @@ constexpr std::array<std::uint8_t, 128> alt_scans = [] {
     row(",./", 51);
     row("<>?", 51);
     for (int c = 1; c <= 26; ++c) t[c] = t['a' + c - 1];
-    t[8] = 14;     // Backspace
-    t[127] = 14;   // Backspace
-    t[9] = 165;    // Tab
-    t[10] = 28;    // Enter
-    t[13] = 28;    // Enter
+    t[8] = 14;    // Backspace
+    t[127] = 14;  // Backspace
+    t[9] = 165;   // Tab
+    t[10] = 28;   // Enter
+    t[13] = 28;   // Enter
     return t;
 }();
 
@@ -157,50 +183,86 @@ std::optional<Mods> letter_mods(const Params& p) {
 
 std::optional<Key> tilde_key(int code) {
     switch (code) {
-        case 1: return Key::home;  // VT220 Find
-        case 2: return Key::insert;
-        case 3: return Key::del;
-        case 4: return Key::end;  // VT220 Select
-        case 5: return Key::page_up;
-        case 6: return Key::page_down;
-        case 7: return Key::home;  // rxvt
-        case 8: return Key::end;   // rxvt
-        case 11: case 12: case 13: case 14: case 15:
+        case 1:
+            return Key::home;  // VT220 Find
+        case 2:
+            return Key::insert;
+        case 3:
+            return Key::del;
+        case 4:
+            return Key::end;  // VT220 Select
+        case 5:
+            return Key::page_up;
+        case 6:
+            return Key::page_down;
+        case 7:
+            return Key::home;  // rxvt
+        case 8:
+            return Key::end;  // rxvt
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
             return static_cast<Key>(static_cast<int>(Key::f1) + code - 11);
-        case 17: case 18: case 19: case 20: case 21:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
             return static_cast<Key>(static_cast<int>(Key::f6) + code - 17);
-        case 23: return Key::f11;
-        case 24: return Key::f12;
-        default: return std::nullopt;
+        case 23:
+            return Key::f11;
+        case 24:
+            return Key::f12;
+        default:
+            return std::nullopt;
     }
 }
 
 // Final bytes that name a key in both CSI and SS3 sequences.
 std::optional<Key> cursor_final(unsigned char c) {
     switch (c) {
-        case 'A': return Key::up;
-        case 'B': return Key::down;
-        case 'C': return Key::right;
-        case 'D': return Key::left;
-        case 'E': return Key::centre;
-        case 'F': return Key::end;
-        case 'H': return Key::home;
-        case 'P': return Key::f1;
-        case 'Q': return Key::f2;
-        case 'R': return Key::f3;
-        case 'S': return Key::f4;
-        default: return std::nullopt;
+        case 'A':
+            return Key::up;
+        case 'B':
+            return Key::down;
+        case 'C':
+            return Key::right;
+        case 'D':
+            return Key::left;
+        case 'E':
+            return Key::centre;
+        case 'F':
+            return Key::end;
+        case 'H':
+            return Key::home;
+        case 'P':
+            return Key::f1;
+        case 'Q':
+            return Key::f2;
+        case 'R':
+            return Key::f3;
+        case 'S':
+            return Key::f4;
+        default:
+            return std::nullopt;
     }
 }
 
 // rxvt's lower-case finals: Shift with the arrows after CSI, Ctrl with them after SS3.
 std::optional<Key> rxvt_arrow(unsigned char c) {
     switch (c) {
-        case 'a': return Key::up;
-        case 'b': return Key::down;
-        case 'c': return Key::right;
-        case 'd': return Key::left;
-        default: return std::nullopt;
+        case 'a':
+            return Key::up;
+        case 'b':
+            return Key::down;
+        case 'c':
+            return Key::right;
+        case 'd':
+            return Key::left;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -268,9 +330,13 @@ void KeyDecoder::start_sequence(State state) {
     params_overflow_ = false;
 }
 
-void KeyDecoder::emit_char(std::uint8_t code) { keys_.push_back(char_key(code)); }
+void KeyDecoder::emit_char(std::uint8_t code) {
+    keys_.push_back(char_key(code));
+}
 
-void KeyDecoder::emit_scan(std::uint8_t scan) { keys_.push_back(scan_key(scan)); }
+void KeyDecoder::emit_scan(std::uint8_t scan) {
+    keys_.push_back(scan_key(scan));
+}
 
 void KeyDecoder::emit(std::optional<std::string> key) {
     if (key) keys_.push_back(std::move(*key));
@@ -480,8 +546,7 @@ void KeyDecoder::start_utf8(unsigned char byte) {
 
 void KeyDecoder::finish_csi(unsigned char final_byte) {
     const bool alt = alt_;
-    const auto params = params_overflow_ ? std::nullopt
-                                         : parse_params({params_, params_length_});
+    const auto params = params_overflow_ ? std::nullopt : parse_params({params_, params_length_});
     reset();
     if (!params) return;
 
@@ -520,8 +585,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
 
 void KeyDecoder::finish_ss3(unsigned char final_byte) {
     const bool alt = alt_;
-    const auto params = params_overflow_ ? std::nullopt
-                                         : parse_params({params_, params_length_});
+    const auto params = params_overflow_ ? std::nullopt : parse_params({params_, params_length_});
     reset();
     if (!params) return;
     auto mods = letter_mods(*params);
@@ -550,8 +614,8 @@ bool poll_key_accepts(std::string_view key) {
     if (key.size() != 2 || key[0] != '\0') return false;
     const auto scan = static_cast<unsigned char>(key[1]);
     return scan == 3 || (scan >= 15 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) ||
-           (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
+           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
+           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
 }
 
 }  // namespace qav

@@ -23,7 +23,7 @@ namespace qav {
 // a sequence: when no more bytes come within the terminal's escape delay, the caller calls
 // flush_partial().
 class KeyDecoder {
-public:
+  public:
     // Decodes the bytes and queues every key they complete.
     void feed(std::string_view bytes);
 
@@ -37,7 +37,7 @@ public:
     // Takes the oldest decoded key.
     std::optional<std::string> next_key();
 
-private:
+  private:
     enum class State : std::uint8_t {
         ground,
         escape,         // after ESC; alt_ set after ESC ESC
@@ -74,7 +74,7 @@ private:
     std::uint8_t mouse_left_ = 0;
     char32_t utf8_value_ = 0;
     std::uint8_t utf8_left_ = 0;
-    unsigned char utf8_low_ = 0;  // range of the next continuation byte; narrower for the
+    unsigned char utf8_low_ = 0;   // range of the next continuation byte; narrower for the
     unsigned char utf8_high_ = 0;  // first one after some lead bytes
 };
 

@@ -1,0 +1,5 @@
+#include "console/program_control.h"
+
+namespace qav {
+const std::string_view module_name = "QAVTESTS";
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace qav::testing {
+
+// A built program running in a pseudo-terminal, its output turned back into cells by a real
+// terminal emulator library.
+class PtyTerminal {
+public:
+    struct Options {
+        int rows = 25;
+        int columns = 80;
+        std::string directory;                 // empty: the current one
+        std::vector<std::string> environment;  // added to TERM=xterm-256color
+        std::vector<std::string> arguments;
+    };
+
+    PtyTerminal(const std::string& program, Options options);
+    explicit PtyTerminal(const std::string& program) : PtyTerminal(program, Options{}) {}
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    void send(std::string_view bytes);
+    // Takes the program's output until `done` holds or the time is up; true when it held.
+    bool wait_until(const std::function<bool()>& done,
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    bool wait_for_row(int row, std::string_view text,
+                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Takes output for a while without a condition (to see that nothing more comes).
+    void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+
+    // 1-based; the row as UTF-8 with trailing blanks removed.
+    std::string row(int row) const;
+    std::string screen_text() const;
+    // CGA colour numbers of a cell, read back from the emulator's colours.
+    int foreground(int row, int column) const;
+    int background(int row, int column) const;
+    bool blink(int row, int column) const;
+    std::uint32_t foreground_rgb(int row, int column) const;
+    int cursor_row() const;
+    int cursor_column() const;
+    bool cursor_visible() const {
+        return cursor_visible_;
+    }
+    int cursor_shape() const {  // 1 block, 2 underline, 3 bar (libvterm's numbering)
+        return cursor_shape_;
+    }
+    int bells() const {
+        return bells_;
+    }
+
+    void resize(int rows, int columns);
+    void signal(int signal_number);
+    // Waits for the program to end; its wait status, or -1 on time-out.
+    int wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    bool running();
+
+    // The terminal settings of the pseudo-terminal now.
+    termios settings() const;
+    const termios& settings_before() const {
+        return before_;
+    }
+    // Bytes received from the program so far, and the number of reads that brought them.
+    std::size_t bytes_received() const {
+        return bytes_;
+    }
+    const std::string& raw_output() const {
+        return raw_;
+    }
+
+    // Callbacks from the emulator.
+    void set_cursor_visible(bool visible) {
+        cursor_visible_ = visible;
+    }
+    void set_cursor_shape(int shape) {
+        cursor_shape_ = shape;
+    }
+    void ring() {
+        ++bells_;
+    }
+
+private:
+    bool pump(int timeout_ms);
+
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t child_ = -1;
+    int status_ = 0;
+    bool exited_ = false;
+    termios before_{};
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool cursor_visible_ = true;
+    int cursor_shape_ = 1;
+    int bells_ = 0;
+    std::size_t bytes_ = 0;
+    std::string raw_;
+};
+
+bool same_settings(const termios& a, const termios& b);
+
+}  // namespace qav::testing

@@ -1,0 +1,56 @@
+#include "tests/support/scripted_host.h"
+
+#include <algorithm>
+
+#include "console/console_core.h"
+
+namespace qav::testing {
+
+void ScriptedHost::write_output(std::string_view bytes) {
+    output += bytes;
+    ++writes;
+}
+
+ReadStatus ScriptedHost::read_input(std::string& into, std::size_t max) {
+    if (readable_.empty()) {
+        // Redirected input ends when the script does; a keyboard just has nothing waiting.
+        if (!input_terminal && next_chunk_ >= chunks_.size()) return ReadStatus::EndOfInput;
+        return ReadStatus::Nothing;
+    }
+    const std::size_t n = std::min(max, readable_.size());
+    into.append(readable_, 0, n);
+    readable_.erase(0, n);
+    return ReadStatus::Data;
+}
+
+bool ScriptedHost::wait_for_input(int timeout_ms) {
+    ++waits;
+    if (!readable_.empty()) return false;
+    if (timeout_ms >= 0) return false;  // the escape delay runs out
+    if (next_chunk_ < chunks_.size()) {
+        readable_ += chunks_[next_chunk_++];
+        return false;
+    }
+    if (!input_terminal) return false;  // the next read reports the end of input
+    throw ScriptExhausted{};
+}
+
+std::string ScriptedHost::take_output() {
+    std::string part = output.substr(taken_);
+    taken_ = output.size();
+    return part;
+}
+
+int run_program_on(ScriptedHost& host, const std::function<void()>& body) {
+    install_console(host);
+    try {
+        body();
+    } catch (const ProgramExit& exit) {
+        return exit.code;
+    } catch (const ScriptExhausted&) {
+        return -1;
+    }
+    return -2;  // the body returned without ending the program
+}
+
+}  // namespace qav::testing

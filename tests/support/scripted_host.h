@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+
+namespace qav::testing {
+
+// Thrown in place of ending the process.
+struct ProgramExit {
+    int code;
+};
+// Thrown when the program would wait for a key that the script never types.
+struct ScriptExhausted {};
+
+// A host with scripted keys, a fixed clock and a recorded output; nothing touches the real
+// terminal. Keys come in chunks: the first is typed ahead, each later one arrives when the
+// program next waits.
+class ScriptedHost final : public Host {
+public:
+    bool input_terminal = true;
+    bool output_terminal = true;
+    bool colour_24bit = false;
+    TerminalSize size{};
+    LocalTime time{1994, 1, 1, 9, 5, 3, 0};
+    std::string directory = "/nonexistent";
+
+    std::string output;              // every byte written
+    int writes = 0;                  // one per frame
+    int waits = 0;
+    int pauses = 0;
+    bool restored = false;
+    std::vector<std::string> execs;  // paths handed to exec
+    int exec_errno = 2;
+
+    // Bytes waiting now, as if typed before the program asked.
+    void type_ahead(std::string_view bytes) {
+        readable_ += bytes;
+    }
+    // Bytes that arrive when the program next waits.
+    void type_later(std::string_view bytes) {
+        chunks_.emplace_back(bytes);
+    }
+
+    bool input_is_terminal() const override {
+        return input_terminal;
+    }
+    bool output_is_terminal() const override {
+        return output_terminal;
+    }
+    void write_output(std::string_view bytes) override;
+    ReadStatus read_input(std::string& into, std::size_t max) override;
+    bool wait_for_input(int timeout_ms) override;
+    void pause_ms(int) override {
+        ++pauses;
+    }
+    TerminalSize terminal_size() const override {
+        return size;
+    }
+    bool truecolor() const override {
+        return colour_24bit;
+    }
+    LocalTime local_time() const override {
+        return time;
+    }
+    void restore_terminal() override {
+        restored = true;
+    }
+    [[noreturn]] void exit_process(int code) override {
+        throw ProgramExit{code};
+    }
+    int exec(const std::string& path) override {
+        execs.push_back(path);
+        return exec_errno;
+    }
+    std::string working_directory() const override {
+        return directory;
+    }
+
+    // Where output went since the last call: for checking one step's bytes.
+    std::string take_output();
+
+private:
+    std::string readable_;
+    std::vector<std::string> chunks_;
+    std::size_t next_chunk_ = 0;
+    std::size_t taken_ = 0;
+};
+
+// Runs body on a fresh console over host; returns the exit code, or -1 when the program was
+// left waiting for keys the script did not type.
+int run_program_on(ScriptedHost& host, const std::function<void()>& body);
+
+}  // namespace qav::testing
