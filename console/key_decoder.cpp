@@ -31,37 +31,18 @@ Mods modifier_param(int value) {
     return m;
 }
 
+// clang-format off
 enum class Key : std::uint8_t {
-    f1,
-    f2,
-    f3,
-    f4,
-    f5,
-    f6,
-    f7,
-    f8,
-    f9,
-    f10,
-    f11,
-    f12,
-    home,
-    up,
-    page_up,
-    left,
-    centre,
-    right,
-    end,
-    down,
-    page_down,
-    insert,
-    del,
-    back_tab,
-    keypad_enter,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    home, up, page_up, left, centre, right, end, down, page_down, insert, del,
+    back_tab, keypad_enter,
 };
+// clang-format on
 
 std::string char_key(std::uint8_t code) {
     return std::string(1, static_cast<char>(code));
 }
+
 std::string scan_key(std::uint8_t scan) {
     return std::string{'\0', static_cast<char>(scan)};
 }

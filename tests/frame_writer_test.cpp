@@ -1,0 +1,187 @@
+#include "console/frame_writer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+
+#include "console/cp437.h"
+
+namespace qav {
+namespace {
+
+constexpr int ansi_to_cga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A terminal emulator fed with the writer's bytes, to read back what a user would see.
+class Emulator {
+public:
+    Emulator() : vt_(vterm_new(25, 80)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() {
+        vterm_free(vt_);
+    }
+    void feed(const std::string& bytes) {
+        vterm_input_write(vt_, bytes.data(), bytes.size());
+    }
+    // Compares every cell with the frame; returns the first difference as text.
+    std::string difference(const Frame& frame) {
+        for (int row = 0; row < 25; ++row) {
+            for (int col = 0; col < 80; ++col) {
+                VTermScreenCell cell{};
+                vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+                const Cell& want = frame.cells[static_cast<std::size_t>(row * 80 + col)];
+                const std::uint32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+                const int fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -1;
+                const int bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -1;
+                const int want_fg = (want.attribute & 8) + ansi_to_cga[want.attribute & 7];
+                const int want_bg = ansi_to_cga[(want.attribute >> 4) & 7];
+                // ansi_to_cga is its own inverse, so it maps CGA to ANSI too.
+                if (ch != cp437_to_unicode(want.character) || fg != want_fg || bg != want_bg ||
+                    (cell.attrs.blink != 0) != ((want.attribute & 0x80) != 0)) {
+                    return "row " + std::to_string(row + 1) + " column " +
+                           std::to_string(col + 1);
+                }
+            }
+        }
+        return "";
+    }
+    std::pair<int, int> cursor() {
+        VTermPos pos{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        return {pos.row + 1, pos.col + 1};
+    }
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+Frame blank_frame(std::uint8_t attribute) {
+    Frame f;
+    f.cells.fill(Cell{' ', attribute});
+    return f;
+}
+
+void put_text(Frame& f, int row, int column, std::string_view text, std::uint8_t attribute) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        f.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1) + i] =
+            Cell{static_cast<std::uint8_t>(text[i]), attribute};
+}
+
+// Random edits of random frames, each rendered as a diff: the emulator must always end up
+// showing exactly the latest frame.
+TEST(FrameWriter, DiffsAlwaysReproduceTheFrame) {
+    std::mt19937 random(1994);
+    Emulator emulator;
+    FrameWriter writer(false);
+    Frame frame = blank_frame(7);
+    for (int step = 0; step < 300; ++step) {
+        const int edits = static_cast<int>(random() % 40);
+        for (int e = 0; e < edits; ++e) {
+            const auto at = random() % frame.cells.size();
+            const auto length = std::min<std::size_t>(random() % 30, frame.cells.size() - at);
+            const auto attribute = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 7);
+            const auto character = static_cast<std::uint8_t>(random() % 3 == 0 ? ' ' : random());
+            for (std::size_t i = 0; i < length; ++i)
+                frame.cells[at + i] = Cell{character, attribute};
+        }
+        if (step % 50 == 0) writer.invalidate();
+        emulator.feed(writer.render(frame, {80, 25}));
+        ASSERT_EQ(emulator.difference(frame), "") << "step " << step;
+    }
+}
+
+TEST(FrameWriter, OnlyChangedCellsAreWritten) {
+    FrameWriter writer(false);
+    Frame frame = blank_frame(7);
+    put_text(frame, 10, 5, "Hello", 7);
+    writer.render(frame, {80, 25});
+    EXPECT_EQ(writer.render(frame, {80, 25}), "");  // nothing changed, nothing written
+    put_text(frame, 10, 6, "a", 7);
+    const std::string one = writer.render(frame, {80, 25});
+    EXPECT_NE(one.find('a'), std::string::npos);
+    EXPECT_LT(one.size(), 16u);
+}
+
+TEST(FrameWriter, FirstFrameClearsAndPaintsOnlyWhatDiffersFromTheFill) {
+    Emulator emulator;
+    emulator.feed(std::string(200, 'x'));  // what a previous program left
+    FrameWriter writer(false);
+    Frame frame = blank_frame(7);
+    put_text(frame, 1, 1, "Top", 7);
+    const std::string bytes = writer.render(frame, {100, 40});
+    EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
+    EXPECT_LT(bytes.size(), 40u);
+    emulator.feed(bytes);
+    EXPECT_EQ(emulator.difference(frame), "");
+}
+
+TEST(FrameWriter, ColoursAndBlink) {
+    struct Case {
+        std::uint8_t attribute;
+        const char* sgr;
+    };
+    // CGA blue is ANSI 4, brown ANSI 3, bright colours 90-97, blink SGR 5.
+    const Case cases[] = {{0x01, "34"}, {0x10, "44"}, {0x06, "33"}, {0x0E, "93"}, {0x87, ";5"}};
+    for (const Case& c : cases) {
+        FrameWriter writer(false);
+        Frame frame = blank_frame(c.attribute);
+        put_text(frame, 1, 1, "x", c.attribute);
+        EXPECT_NE(writer.render(frame, {80, 25}).find(c.sgr), std::string::npos)
+            << int(c.attribute);
+    }
+    FrameWriter exact(true);
+    Frame brown = blank_frame(0x06);
+    EXPECT_NE(exact.render(brown, {80, 25}).find("38;2;170;85;0"), std::string::npos);
+}
+
+TEST(FrameWriter, CursorShownOnlyWhenAsked) {
+    Emulator emulator;
+    FrameWriter writer(false);
+    Frame frame = blank_frame(7);
+    frame.cursor = CursorShape::Underline;
+    frame.cursor_row = 24;
+    frame.cursor_column = 46;
+    const std::string shown = writer.render(frame, {80, 25});
+    EXPECT_NE(shown.find("\x1b[3 q\x1b[?25h"), std::string::npos);
+    emulator.feed(shown);
+    EXPECT_EQ(emulator.cursor(), (std::pair{24, 46}));
+    frame.cursor = CursorShape::Block;
+    EXPECT_NE(writer.render(frame, {80, 25}).find("\x1b[1 q"), std::string::npos);
+    frame.cursor = CursorShape::Hidden;
+    EXPECT_EQ(writer.render(frame, {80, 25}), "\x1b[?25l");
+    const std::string released = writer.release(frame);
+    EXPECT_NE(released.find("\x1b[0m\x1b[0 q\x1b[?25h"), std::string::npos);
+}
+
+TEST(FrameWriter, SmallTerminalGetsANoticeThenTheScreenBack) {
+    Emulator emulator;
+    FrameWriter writer(false);
+    Frame frame = blank_frame(7);
+    put_text(frame, 12, 3, "Page text", 0x1F);
+    const std::string notice = writer.render(frame, {60, 20});
+    EXPECT_NE(notice.find("80 x 25"), std::string::npos);
+    EXPECT_EQ(notice.find("Page text"), std::string::npos);
+    EXPECT_EQ(writer.render(frame, {60, 20}), "");  // no repeat while still too small
+    emulator.feed(notice + writer.render(frame, {80, 25}));
+    EXPECT_EQ(emulator.difference(frame), "");
+}
+
+TEST(FrameWriter, DiffIsNeverDearerThanRepaintingTheChangedRows) {
+    FrameWriter writer(false);
+    Frame before = blank_frame(7);
+    for (int row = 7; row <= 23; ++row) put_text(before, row, 20, "Some text on this row", 7);
+    writer.render(before, {80, 25});
+    Frame after = blank_frame(7);
+    for (int row = 6; row <= 23; ++row) put_text(after, row, 9, "Other words on the row now", 7);
+    const std::string diff = writer.render(after, {80, 25});
+    const std::string full = FrameWriter::full_repaint(after, false);
+    // Rows 6 to 23 of a full repaint: 18 of its 25 rows.
+    EXPECT_LT(diff.size(), full.size() * 18 / 25);
+}
+
+}  // namespace
+}  // namespace qav
