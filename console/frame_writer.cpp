@@ -203,22 +203,24 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
         return out;
     }
     notice_shown_ = false;
-    // Hide the cursor while cells change so it does not flicker across the screen.
-    if (cursor_state_ != static_cast<int>(CursorShape::Hidden)) {
-        out += "\x1b[?25l";
-        cursor_state_ = static_cast<int>(CursorShape::Hidden);
-    }
+    std::string body;
     if (!painted_) {
         const std::uint8_t fill = commonest_blank_attribute(next.cells);
         attribute_ = -1;
-        set_attribute(fill, out);
-        out += "\x1b[H\x1b[2J";
+        set_attribute(fill, body);
+        body += "\x1b[H\x1b[2J";
         row_ = column_ = 1;
         shown_.fill(Cell{' ', fill});
         painted_ = true;
     }
-    paint_cells(next, out);
-    out.append(static_cast<std::size_t>(bells), '\a');
+    paint_cells(next, body);
+    body.append(static_cast<std::size_t>(bells), '\a');
+    // The cursor is hidden while cells change, so it does not flicker across the screen.
+    if (!body.empty() && cursor_state_ != static_cast<int>(CursorShape::Hidden)) {
+        out += "\x1b[?25l";
+        cursor_state_ = static_cast<int>(CursorShape::Hidden);
+    }
+    out += body;
     set_cursor(next, out);
     return out;
 }

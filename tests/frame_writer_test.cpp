@@ -149,6 +149,7 @@ TEST(FrameWriter, CursorShownOnlyWhenAsked) {
     EXPECT_NE(shown.find("\x1b[3 q\x1b[?25h"), std::string::npos);
     emulator.feed(shown);
     EXPECT_EQ(emulator.cursor(), (std::pair{24, 46}));
+    EXPECT_EQ(writer.render(frame, {80, 25}), "");  // a wake-up with no change writes nothing
     frame.cursor = CursorShape::Block;
     EXPECT_NE(writer.render(frame, {80, 25}).find("\x1b[1 q"), std::string::npos);
     frame.cursor = CursorShape::Hidden;
