@@ -19,9 +19,13 @@ using Keys = std::vector<std::string>;
 std::string ch(int code) {
     return std::string(1, static_cast<char>(code));
 }
+
 std::string sc(int scan) {
     return std::string{'\0', static_cast<char>(scan)};
 }
+
+// For ESC followed by a hex digit, which a \x escape would take in.
+const std::string esc = "\x1b";
 
 // Shows control and non-ASCII bytes as \xNN, so a failing case names its input.
 std::string shown(std::string_view bytes) {
@@ -151,27 +155,17 @@ const std::vector<Case> linux_console = {
 };
 
 const std::vector<Case> alt = {
-    {"\x1b"
-     "a",
-     {sc(30)}},
-    {"\x1b"
-     "A",
-     {sc(30)}},
+    {esc + "a", {sc(30)}},
+    {esc + "A", {sc(30)}},
     {"\x1bq", {sc(16)}},
     {"\x1bp", {sc(25)}},
     {"\x1bl", {sc(38)}},
     {"\x1bz", {sc(44)}},
     {"\x1bm", {sc(50)}},
     {"\x1bX", {sc(45)}},
-    {"\x1b"
-     "1",
-     {sc(120)}},
-    {"\x1b"
-     "9",
-     {sc(128)}},
-    {"\x1b"
-     "0",
-     {sc(129)}},
+    {esc + "1", {sc(120)}},
+    {esc + "9", {sc(128)}},
+    {esc + "0", {sc(129)}},
     {"\x1b-", {sc(130)}},
     {"\x1b=", {sc(131)}},
     {"\x1b!", {sc(120)}},
@@ -197,7 +191,7 @@ const std::vector<Case> alt = {
     {"\x1b\x1bOM", {sc(166)}},
     {"\x1b\x1bx", {sc(1), "x"}},
     {"\x1b\x1b\x1b[A", {sc(1), sc(72)}},
-    {"\x1b" "ab", {sc(30), "b"}},
+    {esc + "ab", {sc(30), "b"}},
 };
 
 const std::vector<Case> utf8 = {
@@ -213,9 +207,7 @@ const std::vector<Case> utf8 = {
     {"\xe2\x8c\x82", {ch(127)}},
     {"\xe2\x82\xac", {}},
     {"\xf0\x9f\x98\x80", {}},
-    {"a\xc3\xa9"
-     "b",
-     {"a", ch(130), "b"}},
+    {"a\303\251b", {"a", ch(130), "b"}},
 };
 
 const std::vector<Case> unknown_and_broken = {
@@ -237,10 +229,7 @@ const std::vector<Case> unknown_and_broken = {
     {"\x1b[1:2Ax", {"x"}},
     {"\x1b[;5~x", {"x"}},
     {"\x1b[" + std::string(40, '1') + "~x", {"x"}},
-    {"\x1b"
-     "O" +
-         std::string(40, '5') + "Px",
-     {"x"}},
+    {"\x1bO" + std::string(40, '5') + "Px", {"x"}},
     {"\x1b]11;rgb:0000/0000/0000\x07x", {"x"}},
     {"\x1b]0;title\x1b\\x", {"x"}},
     {"\x1bP1$r0m\x1b\\x", {"x"}},
@@ -261,9 +250,8 @@ const std::vector<Case> unknown_and_broken = {
     {"\xc3\x1b[A", {sc(72)}},
     {"\xc3\xc3\xa9", {ch(130)}},
     {"\x80x", {"x"}},
-    {"\x9b"
-     "A",
-     {"A"}},
+    {"\x9b"s + "A", {"A"}},
+    {"\xc2\x9b"s + "A", {"A"}},
     {"\xffx", {"x"}},
     {"\xc0\xafx", {"x"}},
     {"\xe0\x80\xafx", {"x"}},
