@@ -1,0 +1,284 @@
+#include "console/program_control.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/console_core.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/scripted_host.h"
+
+namespace qav {
+namespace {
+
+using testing::row_trimmed;
+using testing::run_program_on;
+using testing::ScriptedHost;
+
+constexpr std::string_view hit_any_key = "Hit any key to return to system";
+
+// The "XXXX:XXXX" of a report when text is exactly lead + address + tail; empty otherwise.
+std::string address_after(std::string_view text, std::string_view lead,
+                          std::string_view tail = "") {
+    if (!text.starts_with(lead) || !text.ends_with(tail)) return {};
+    text.remove_prefix(lead.size());
+    text.remove_suffix(tail.size());
+    if (text.size() != 9 || text[4] != ':') return {};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == 4) continue;
+        const char c = text[i];
+        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F')) return {};
+    }
+    return std::string(text);
+}
+
+std::string report_lead(std::string_view message) {
+    return std::string(message) + " in module QAVTESTS at address ";
+}
+
+const TextScreen& model() {
+    return console().screen();
+}
+
+class ProgramControl : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qav-pc-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string make_file(const std::string& name, mode_t mode = 0755) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << "#!/bin/sh\nexit 0\n";
+        EXPECT_EQ(chmod(path.c_str(), mode), 0);
+        return path;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(ProgramControl, IllegalColourIsReportedAndEndsAfterAKey) {
+    struct ColourCase {
+        std::int16_t foreground, background;
+    };
+    const ColourCase cases[] = {{32, 0}, {0, 16}, {-1, 0}};
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.foreground) + "," + std::to_string(c.background));
+        ScriptedHost host;
+        host.type_ahead("ab");  // typed before the report: must not answer it
+        host.type_later("x");
+        const int code = run_program_on(host, [&] {
+            set_colour(14, 1);
+            print_inline("before");
+            set_colour(c.foreground, c.background);
+        });
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(row_trimmed(model(), 1), "before");
+        EXPECT_NE(address_after(row_trimmed(model(), 2), report_lead("Illegal function call")), "")
+            << row_trimmed(model(), 2);
+        EXPECT_EQ(row_trimmed(model(), 3), "");
+        EXPECT_EQ(row_trimmed(model(), 4), hit_any_key);
+        EXPECT_EQ(model().cursor_row(), 5);
+        EXPECT_EQ(model().cursor_column(), 1);
+        EXPECT_EQ(model().attribute(), 14 + 16 * 1);
+        EXPECT_EQ(host.pauses, 1);
+        EXPECT_TRUE(host.restored);
+    }
+}
+
+TEST_F(ProgramControl, KeysTypedBeforeTheReportDoNotEndTheWait) {
+    ScriptedHost host;
+    host.type_ahead("xyz\r");
+    EXPECT_EQ(run_program_on(host, [] { fatal_error(ErrorCode::FileNotFound); }), -1);
+    EXPECT_EQ(row_trimmed(model(), 4), hit_any_key);
+    EXPECT_EQ(host.pauses, 1);
+    EXPECT_FALSE(host.restored);
+}
+
+TEST_F(ProgramControl, AddressTellsCallSitesApart) {
+    // Output redirected: the report is the whole transcript.
+    auto address_of = [](const std::function<void()>& body) {
+        ScriptedHost host;
+        host.output_terminal = false;
+        EXPECT_EQ(run_program_on(host, body), 1);
+        return address_after(host.output, "\r\n" + report_lead("Illegal function call"), "\r\n");
+    };
+    auto first_site = [] { set_colour(99, 0); };
+    auto second_site = [] { set_colour(99, 0); };
+    const std::string first = address_of(first_site);
+    ASSERT_NE(first, "");
+    EXPECT_EQ(address_of(first_site), first);
+    EXPECT_NE(address_of(second_site), first);
+
+    // run_program reports where the menu called it, not a place inside itself.
+    auto run_first = [] { run_program("A+B"); };
+    auto run_second = [] { run_program("A+B"); };
+    auto bad_name_address = [](const std::function<void()>& body) {
+        ScriptedHost host;
+        host.output_terminal = false;
+        EXPECT_EQ(run_program_on(host, body), 1);
+        return address_after(host.output, "\r\n" + report_lead("Bad file name"), "\r\n");
+    };
+    const std::string run_address = bad_name_address(run_first);
+    ASSERT_NE(run_address, "");
+    EXPECT_NE(bad_name_address(run_second), run_address);
+}
+
+TEST_F(ProgramControl, RedirectedConsoleReportsWithoutWaiting) {
+    struct RedirectCase {
+        bool input_terminal, output_terminal;
+        int code;
+        std::string_view message;
+    };
+    const RedirectCase cases[] = {
+        {true, false, 53, "File not found"},       {true, false, 200, "Unprintable error"},
+        {true, false, 0, "Unprintable error"},     {false, false, 75, "Path/File access error"},
+        {false, true, 5, "Illegal function call"},
+    };
+    for (const RedirectCase& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        ScriptedHost host;  // no keys at all: a wait would be left unanswered
+        host.input_terminal = c.input_terminal;
+        host.output_terminal = c.output_terminal;
+        EXPECT_EQ(run_program_on(host, [&] { fatal_error(c.code); }), 1);
+        EXPECT_EQ(host.pauses, 0);
+        EXPECT_TRUE(host.restored);
+        if (c.output_terminal) {
+            EXPECT_NE(address_after(row_trimmed(model(), 2), report_lead(c.message)), "");
+            EXPECT_EQ(row_trimmed(model(), 4), "");
+            EXPECT_EQ(model().cursor_row(), 3);
+        } else {
+            EXPECT_NE(address_after(host.output, "\r\n" + report_lead(c.message), "\r\n"), "")
+                << host.output;
+        }
+    }
+}
+
+TEST_F(ProgramControl, BreakWaitsForAKeyAndEndsWithZero) {
+    ScriptedHost host;
+    host.type_ahead("12");
+    host.type_later("k");
+    EXPECT_EQ(run_program_on(host,
+                             [] {
+                                 print_inline("Your answer is  12");
+                                 break_program();
+                             }),
+              0);
+    EXPECT_EQ(row_trimmed(model(), 1), "Your answer is  12*Break*");
+    EXPECT_EQ(row_trimmed(model(), 2), hit_any_key);
+    EXPECT_EQ(model().cursor_row(), 3);
+    EXPECT_EQ(host.pauses, 1);
+    EXPECT_TRUE(host.restored);
+}
+
+TEST_F(ProgramControl, EndProgramKeepsTheScreenAndRemovesTheLabels) {
+    ScriptedHost host;
+    std::string labels_before;
+    EXPECT_EQ(run_program_on(host,
+                             [&] {
+                                 print_line("the last screen");
+                                 toggle_key_labels();
+                                 labels_before = row_trimmed(model(), 25);
+                                 end_program();
+                             }),
+              0);
+    EXPECT_NE(labels_before, "");
+    EXPECT_EQ(row_trimmed(model(), 25), "");
+    EXPECT_EQ(row_trimmed(model(), 1), "the last screen");
+    EXPECT_EQ(host.output.find(hit_any_key), std::string::npos);
+    EXPECT_EQ(host.pauses, 0);
+    EXPECT_TRUE(host.restored);
+    EXPECT_TRUE(host.output.ends_with("\x1b[?25h")) << "the cursor is given back last";
+}
+
+TEST_F(ProgramControl, EndOfRedirectedInputEndsWithZero) {
+    ScriptedHost host;
+    host.input_terminal = false;
+    host.output_terminal = false;
+    EXPECT_EQ(run_program_on(host,
+                             [] {
+                                 print_line("menu");
+                                 poll_key();
+                             }),
+              0);
+    EXPECT_EQ(host.output, "menu\r\n");
+    EXPECT_TRUE(host.restored);
+}
+
+TEST_F(ProgramControl, RunProgramExecsTheFoundFileAndReportsAFailedExec) {
+    const std::string stub = make_file("qavmain");
+    struct ExecCase {
+        int errno_value;
+        int exit_code;
+        std::string_view message;  // empty: nothing is shown
+    };
+    const ExecCase cases[] = {
+        {ENOEXEC, 255, "\r\nrun-time error R6006\r\n- bad format on exec\r\n"},
+        {E2BIG, 255, "\r\nrun-time error R6007\r\n- bad environment on exec\r\n"},
+        {ENOENT, 255, "\r\nrun-time error R6005\r\n- not enough memory on exec\r\n"},
+        {ENOMEM, 8, ""},
+    };
+    for (const ExecCase& c : cases) {
+        SCOPED_TRACE("errno " + std::to_string(c.errno_value));
+        ScriptedHost host;
+        host.directory = dir_;
+        host.exec_errno = c.errno_value;
+        EXPECT_EQ(run_program_on(host,
+                                 [] {
+                                     toggle_key_labels();
+                                     run_program("QAVMAIN.EXE");
+                                 }),
+                  c.exit_code);
+        EXPECT_EQ(host.execs, std::vector<std::string>{stub});
+        EXPECT_TRUE(host.restored);
+        EXPECT_EQ(row_trimmed(model(), 25), "") << "the labels go before the hand-over";
+        if (c.message.empty()) {
+            EXPECT_EQ(host.output.find("run-time error"), std::string::npos);
+        } else {
+            // After the terminal has been given back, so the message is not painted over.
+            EXPECT_TRUE(host.output.ends_with(std::string("\x1b[?25h") + std::string(c.message)))
+                << host.output;
+        }
+    }
+}
+
+TEST_F(ProgramControl, RunProgramReportsWhatStopsItBeforeLeaving) {
+    make_file("QAVMAIN.EXE", 0644);
+    struct RefusalCase {
+        std::string name;
+        bool directory_readable;
+        std::string_view message;
+    };
+    const RefusalCase cases[] = {
+        {"QAVCOLD.exe", true, "File not found"},
+        {"QAVMAIN.EXE", true, "Path/File access error"},  // not executable
+        {"QAV|MAIN.EXE", true, "Bad file name"},
+        {"QAVMAIN.EXE", false, "Device unavailable"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name + (c.directory_readable ? "" : " in an unreadable directory"));
+        ScriptedHost host;
+        host.output_terminal = false;
+        host.directory = c.directory_readable ? dir_ : "";
+        EXPECT_EQ(run_program_on(host, [&] { run_program(c.name); }), 1);
+        EXPECT_TRUE(host.execs.empty());
+        EXPECT_NE(address_after(host.output, "\r\n" + report_lead(c.message), "\r\n"), "")
+            << host.output;
+    }
+}
+
+}  // namespace
+}  // namespace qav
