@@ -23,7 +23,7 @@ bool after_carriage_return = false;
 // Where the entry text stands on the screen: text position 0 at the origin, wrapping at
 // column 80 and scrolling the viewport when the text passes its bottom row.
 class LineOnScreen {
-public:
+  public:
     explicit LineOnScreen(TextScreen& screen) : screen_(screen) {
         if (screen.cursor_column() > screen_columns) screen.end_line();
         row_ = screen.cursor_row();
@@ -53,7 +53,7 @@ public:
         }
     }
 
-private:
+  private:
     TextScreen& screen_;
     int row_;
     int column_;
@@ -79,38 +79,62 @@ Edit apply(const EntryLine::Effect& effect, const EntryLine& line, LineOnScreen&
     return Edit::Continue;
 }
 
+enum class Input { Key, Nothing, Ended };
+
 // The typed key or, from a redirected input, the byte with its line-end rules applied.
-// Returns nullopt when nothing is waiting.
-std::optional<std::string> next_entry_key() {
+Input next_entry_key(std::string& key) {
     Console& c = console();
     for (;;) {
-        std::string key;
+        key.clear();
         const Console::KeyStatus status = c.next_key(key);
-        if (status == Console::KeyStatus::EndOfInput)
-            fatal_error(ErrorCode::InputPastEndOfFile);
-        if (status == Console::KeyStatus::None) return std::nullopt;
-        if (!c.input_redirected()) return key;
+        if (status == Console::KeyStatus::EndOfInput) return Input::Ended;
+        if (status == Console::KeyStatus::None) return Input::Nothing;
+        if (!c.input_redirected()) return Input::Key;
         const bool was_after_cr = after_carriage_return;
         after_carriage_return = key == "\r";
         if (key == "\n") {
             if (was_after_cr) continue;
-            return std::string("\r");  // a Unix line end ends the entry too
+            key = "\r";  // a Unix line end ends the entry too
         }
-        return key;
+        return Input::Key;
     }
+}
+
+// The editing is over: the cursor goes where it stood in the line, and a transcript gets the
+// line as it was typed.
+void leave_line(const EntryLine& line, LineOnScreen& view) {
+    Console& c = console();
+    c.hide_cursor();
+    const auto [row, column] = view.place(line.cursor());
+    if (c.output_redirected()) {
+        c.print(line.text(), false);
+    } else {
+        c.screen().set_cursor(row, column);
+    }
+}
+
+[[noreturn]] void input_past_end(const EntryLine& line, LineOnScreen& view) {
+    leave_line(line, view);
+    fatal_error(ErrorCode::InputPastEndOfFile);
 }
 
 // Edits one line until Enter; the cursor is left where it stood on the screen.
 EntryLine edit_line() {
     Console& c = console();
-    TextScreen& screen = c.screen();
     EntryLine line;
-    LineOnScreen view(screen);
+    LineOnScreen view(c.screen());
     std::optional<std::string> held;
     for (;;) {
-        std::optional<std::string> key = held ? std::move(held) : next_entry_key();
-        held.reset();
-        if (!key) {
+        std::string key;
+        Input input = Input::Key;
+        if (held) {
+            key = std::move(*held);
+            held.reset();
+        } else {
+            input = next_entry_key(key);
+        }
+        if (input == Input::Ended) input_past_end(line, view);
+        if (input == Input::Nothing) {
             const auto [row, column] = view.place(line.cursor());
             c.show_cursor(row, column,
                           line.insert_mode() ? CursorShape::Block : CursorShape::Underline);
@@ -118,30 +142,27 @@ EntryLine edit_line() {
             continue;
         }
         Edit edit;
-        if (EntryLine::is_typed_character(*key)) {
+        if (EntryLine::is_typed_character(key)) {
             // Characters that are already waiting go in together: one change, one redraw.
-            std::string batch = *key;
+            std::string batch = key;
             while (batch.size() < batch_limit) {
-                std::optional<std::string> more = next_entry_key();
-                if (!more) break;
-                if (!EntryLine::is_typed_character(*more)) {
+                std::string more;
+                input = next_entry_key(more);
+                if (input != Input::Key) break;
+                if (!EntryLine::is_typed_character(more)) {
                     held = std::move(more);
                     break;
                 }
-                batch += *more;
+                batch += more;
             }
             edit = apply(line.insert_text(batch), line, view);
+            // What was typed before the input ended still counts: it is shown with the report.
+            if (input == Input::Ended) input_past_end(line, view);
         } else {
-            edit = apply(line.apply_key(*key), line, view);
+            edit = apply(line.apply_key(key), line, view);
         }
         if (edit == Edit::Continue) continue;
-        c.hide_cursor();
-        const auto [row, column] = view.place(line.cursor());
-        if (c.output_redirected()) {
-            c.print(line.text(), false);
-        } else {
-            screen.set_cursor(row, column);
-        }
+        leave_line(line, view);
         if (edit == Edit::Break) break_program();
         return line;
     }
