@@ -1,0 +1,396 @@
+// QAVLUBES as a user meets it: in a pseudo-terminal read back through a terminal emulator, and
+// with its standard streams redirected.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_terminal.h"
+
+namespace qav {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyTerminal;
+
+// What one screen row or one transcript line must hold. Editorial text is pinned by its layout
+// only (leading blanks and length), so rewording it does not break these tests.
+struct Line {
+    enum Kind { exact, shape, footer } kind = exact;
+    std::string text;
+    int lead = 0;
+    int length = 0;
+};
+Line text(std::string s) {
+    return {Line::exact, std::move(s), 0, 0};
+}
+Line shape(int lead, int length) {
+    return {Line::shape, "", lead, length};
+}
+const Line blank = text("");
+const Line footer{Line::footer, "", 0, 0};
+using Lines = std::vector<Line>;
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string date_at(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char out[16];
+    std::strftime(out, sizeof out, "%m-%d-%Y", &local);
+    return out;
+}
+
+bool matches(const Line& line, const std::string& actual_text) {
+    const std::string actual = trimmed(actual_text);
+    switch (line.kind) {
+        case Line::exact:
+            return actual == trimmed(line.text);
+        case Line::shape:
+            return static_cast<int>(actual.size()) == line.length &&
+                   static_cast<int>(actual.find_first_not_of(' ')) == line.lead;
+        case Line::footer: {
+            static const std::regex form(
+                R"( Time: ([01]\d|2[0-3]):[0-5]\d:[0-5]\d       Please press any key to continue\.)"
+                R"(      Date: (\d\d-\d\d-\d{4}))");
+            std::smatch m;
+            if (!std::regex_match(actual, m, form)) return false;
+            // Today's date; a minute's grace for a footer printed just before midnight.
+            const auto now = std::chrono::system_clock::now();
+            return m[2] == date_at(now) || m[2] == date_at(now - 1min);
+        }
+    }
+    return false;
+}
+
+const std::string answer_prompt = std::string(29, ' ') + "Your answer is  ";
+
+// What the program prints for a page, and for a menu up to its prompt.
+Lines page(const Lines& lines) {
+    Lines out(15, blank);
+    out.insert(out.end(), lines.begin(), lines.end());
+    out.push_back(blank);
+    out.push_back(footer);
+    return out;
+}
+Lines menu(const Lines& lines) {
+    Lines out(15, blank);
+    out.insert(out.end(), lines.begin(), lines.end());
+    for (const char* l : {"", "                   Please press the number for what you",
+                          "                   want information on and press ENTER.", ""})
+        out.push_back(text(l));
+    return out;
+}
+Lines operator+(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The screen after printing `printed` from a cleared screen: the 24-row viewport keeps the last
+// lines, and the row the cursor ends on (below the last line when it was ended) is blank.
+struct Screen {
+    Lines rows;
+    enum Cursor { hidden, at_entry, shown } cursor = hidden;
+};
+Screen after(const Lines& printed, bool last_line_ended, Screen::Cursor cursor) {
+    const std::size_t keep = last_line_ended ? 23 : 24;
+    const std::size_t from = printed.size() > keep ? printed.size() - keep : 0;
+    Screen s{Lines(printed.begin() + static_cast<long>(from), printed.end()), cursor};
+    s.rows.resize(25, blank);
+    return s;
+}
+Screen at_footer(const Lines& page_lines) {
+    return after(page(page_lines), true, Screen::hidden);
+}
+Screen at_prompt(const Lines& printed) {
+    return after(printed + Lines{text(answer_prompt)}, false, Screen::at_entry);
+}
+
+// The first row where the terminal differs from `screen`, or empty.
+std::string difference(const PtyTerminal& t, const Screen& screen) {
+    for (int r = 1; r <= static_cast<int>(screen.rows.size()); ++r)
+        if (!matches(screen.rows[static_cast<std::size_t>(r - 1)], t.row(r)))
+            return "row " + std::to_string(r) + ": \"" + t.row(r) + "\"";
+    if (screen.cursor == Screen::hidden && t.cursor_visible()) return "cursor visible";
+    if (screen.cursor != Screen::hidden && !t.cursor_visible()) return "cursor hidden";
+    if (screen.cursor == Screen::at_entry && (t.cursor_row() != 24 || t.cursor_column() != 46))
+        return "cursor at " + std::to_string(t.cursor_row()) + "," +
+               std::to_string(t.cursor_column());
+    return "";
+}
+
+std::string colour_difference(const PtyTerminal& t, int fg, int bg) {
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c)
+            if (t.foreground(r, c) != fg || t.background(r, c) != bg)
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + ": " +
+                       std::to_string(t.foreground(r, c)) + " on " +
+                       std::to_string(t.background(r, c));
+    return "";
+}
+
+::testing::AssertionResult shows(PtyTerminal& t, const Screen& screen) {
+    if (t.wait_until([&] { return difference(t, screen).empty(); }, 3s))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference(t, screen) << "\nscreen:\n"
+                                         << t.screen_text();
+}
+
+// clang-format off
+const Lines banner = {
+    text("                       Welcome to QAV's Papertrove"), blank,
+    text("            A Monthly Magazine Filled With Useful Information"), blank,
+    shape(25, 48), blank, blank,
+    text("                    Volume 1, No. 1       January 1994"), blank, blank,
+    shape(28, 45), shape(28, 46), blank,
+    shape(20, 55), shape(29, 47),
+};
+const Lines first_notice = {
+    shape(8, 64), shape(8, 61), shape(8, 63), blank,
+    shape(11, 62), blank,
+    shape(8, 70), shape(8, 69), shape(8, 68), shape(8, 70), shape(8, 70), shape(8, 73),
+    shape(8, 68), shape(8, 63), shape(8, 19), blank,
+};
+const Lines second_notice = {
+    shape(8, 62), shape(8, 65), shape(8, 64), shape(8, 55), blank,
+    shape(8, 70), shape(8, 57),
+    shape(43, 57), shape(43, 61), shape(43, 61),
+};
+const Lines lubricants_menu = {
+    text("    QAV's Papertrove                                  Oxbree MENU"),
+    text(std::string(72, '=')),
+    text(" 1. History of Synthetics11. Lifetime Air Filters"),
+    text(" 2. Use Less Gas         12. History of Oxbree"),
+    text(" 3. Grease               13. 2-Cycle Oil"),
+    text(" 4. More than Oil        14. Engine Flush"),
+    text(" 5. Not in oil Business  15. When NOT to use Oxbree"),
+    text(" 6. Oxbree, Cold Weather 16. Relationship with Oxbree"),
+    text(" 7. Oxbree, Hot Weather"),
+    text(" 8. Becoming Involved"),
+    text(" 9. Change Oil Less!                                  29. Main Menu"),
+    text("10. Better Oil Filters                                30. Exit to DOS"),
+};
+const Lines nothing_here = {
+    text("             There is nothing in this section of QAV's Papertrove"),
+    text("                               in this issue."), blank,
+    text("                 Watch future issues of QAV's Papertrove for"),
+    text("                         articles on this topic."),
+};
+const Lines invalid_answer = {
+    text("                         You entered an answer I can't"),
+    text("                         understand. I 'm just a dumb"),
+    text("                         computer. You have to enter"),
+    text("                         one of the numbers I asked for."), blank,
+    text("                              Try again please!"),
+};
+// clang-format on
+
+const Screen menu_screen = at_prompt(menu(lubricants_menu));
+
+class LubricantsEndToEnd : public ::testing::Test {
+  protected:
+    void start(PtyTerminal::Options options = {}) {
+        term_ = std::make_unique<PtyTerminal>(QAVLUBES_PATH, std::move(options));
+    }
+    ::testing::AssertionResult to_menu() {
+        for (const Lines* opening : {&banner, &first_notice, &second_notice}) {
+            if (auto shown = shows(*term_, at_footer(*opening)); !shown) return shown;
+            term_->send(" ");
+        }
+        return shows(*term_, menu_screen);
+    }
+    PtyTerminal& term() { return *term_; }
+
+    void TearDown() override {
+        if (!directory_.empty()) std::filesystem::remove_all(directory_);
+    }
+    // Runs the program through the shell with its input from printf (`keys` is a printf format,
+    // \r for Enter) and its output in a file, in a fresh directory, so that no program to hand
+    // over to is found there. The exit code, or -1.
+    int run_redirected(const std::string& keys) {
+        char pattern[] = "/tmp/qav_lubes_XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return -1;
+        directory_ = pattern;
+        const std::string command = "cd '" + directory_ + "' && printf '" + keys +
+                                    "' | timeout 10 '" QAVLUBES_PATH "' > out.txt";
+        const int status = std::system(command.c_str());
+        std::ifstream in(directory_ + "/out.txt", std::ios::binary);
+        output_.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& output() const { return output_; }
+
+  private:
+    std::unique_ptr<PtyTerminal> term_;
+    std::string directory_;
+    std::string output_;
+};
+
+TEST_F(LubricantsEndToEnd, OpeningPagesThenMenuStandOnTheirRowsInLightGreyOnBlack) {
+    start();
+    for (const Lines* opening : {&banner, &first_notice, &second_notice}) {
+        ASSERT_TRUE(shows(term(), at_footer(*opening)));
+        EXPECT_EQ(colour_difference(term(), 7, 0), "");
+        term().send(" ");
+    }
+    ASSERT_TRUE(shows(term(), menu_screen));
+    EXPECT_EQ(colour_difference(term(), 7, 0), "");
+}
+
+TEST_F(LubricantsEndToEnd, NoticesReturnToTheSameMenu) {
+    struct Case {
+        const char* answer;
+        const Lines* notice;
+    };
+    const Case cases[] = {{"17", &nothing_here},
+                          {"28", &nothing_here},
+                          {"0", &invalid_answer},
+                          {"31", &invalid_answer},
+                          {"-5", &invalid_answer}};
+    start();
+    ASSERT_TRUE(to_menu());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        term().send(std::string(c.answer) + "\r");
+        ASSERT_TRUE(shows(term(), at_footer(*c.notice)));
+        term().send(" ");
+        ASSERT_TRUE(shows(term(), menu_screen));
+    }
+}
+
+TEST_F(LubricantsEndToEnd, BecomingInvolvedTakesThirteenKeys) {
+    start();
+    ASSERT_TRUE(to_menu());
+    term().send("8\r");
+    const auto at_new_footer = [&](const std::string& before) {
+        return term().wait_until(
+            [&] {
+                if (term().cursor_visible() || term().screen_text() == before) return false;
+                for (int r = 1; r <= 25; ++r)
+                    if (matches(footer, term().row(r))) return true;
+                return false;
+            },
+            3s);
+    };
+    ASSERT_TRUE(at_new_footer(term().screen_text())) << term().screen_text();
+    for (int key = 1; key < 13; ++key) {
+        SCOPED_TRACE("after key " + std::to_string(key));
+        const std::string before = term().screen_text();
+        term().send(" ");
+        ASSERT_TRUE(at_new_footer(before)) << term().screen_text();
+    }
+    term().send(" ");
+    EXPECT_TRUE(shows(term(), menu_screen));
+}
+
+TEST_F(LubricantsEndToEnd, NonNumberIsRefusedAndAskedForAgain) {
+    start();
+    ASSERT_TRUE(to_menu());
+    term().send("abc\r");
+    const Lines refused =
+        menu(lubricants_menu) + Lines{text(answer_prompt + "abc"), blank, text("Redo from start")};
+    ASSERT_TRUE(shows(term(), at_prompt(refused)));
+    term().send("17\r");
+    EXPECT_TRUE(shows(term(), at_footer(nothing_here)));
+}
+
+TEST_F(LubricantsEndToEnd, ExitLeavesTheLastScreenAndRestoresTheTerminal) {
+    start();
+    ASSERT_TRUE(to_menu());
+    term().send("30\r");
+    const int status = term().wait_exit(3s);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(difference(term(), after(menu(lubricants_menu) + Lines{text(answer_prompt + "30")},
+                                       true, Screen::shown)),
+              "");
+    EXPECT_EQ(term().cursor_row(), 24);
+    EXPECT_EQ(term().cursor_column(), 1);
+    EXPECT_TRUE(testing::same_settings(term().settings(), term().settings_before()));
+}
+
+TEST_F(LubricantsEndToEnd, TooSmallTerminalShowsOnlyANoticeUntilItFitsAgain) {
+    start();
+    ASSERT_TRUE(shows(term(), at_footer(banner)));
+    const std::string page_text = term().screen_text();
+    term().resize(20, 60);
+    const auto only_notice = [&] {
+        const std::string now = term().screen_text();
+        return now.find_first_not_of(" \n") != std::string::npos &&
+               now.find("Papertrove") == std::string::npos &&
+               now.find("Time:") == std::string::npos;
+    };
+    EXPECT_TRUE(term().wait_until(only_notice, 3s)) << term().screen_text();
+    term().resize(25, 80);
+    ASSERT_TRUE(term().wait_until([&] { return term().screen_text() == page_text; }, 3s))
+        << term().screen_text();
+    EXPECT_EQ(colour_difference(term(), 7, 0), "");
+}
+
+TEST_F(LubricantsEndToEnd, LargerTerminalShowsTheScreenAtTopLeft) {
+    PtyTerminal::Options wide;
+    wide.rows = 30;
+    wide.columns = 100;
+    start(wide);
+    Screen banner_page = at_footer(banner);
+    banner_page.rows.resize(30, blank);
+    ASSERT_TRUE(shows(term(), banner_page));
+    EXPECT_EQ(colour_difference(term(), 7, 0), "");
+    term().send("   ");
+    Screen menu_page = menu_screen;
+    menu_page.rows.resize(30, blank);
+    EXPECT_TRUE(shows(term(), menu_page));
+}
+
+// Every line end is CR LF; the lines between them, last one included.
+::testing::AssertionResult split_lines(const std::string& output, std::vector<std::string>& lines) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = output.find_first_of("\r\n", start)) != std::string::npos;) {
+        if (output.compare(end, 2, "\r\n") != 0)
+            return ::testing::AssertionFailure() << "bare line end at byte " << end;
+        lines.push_back(output.substr(start, end - start));
+        start = end + 2;
+    }
+    lines.push_back(output.substr(start));
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LubricantsEndToEnd, RedirectedTranscriptHoldsEveryPageAndMenuWithCrLfLineEnds) {
+    ASSERT_EQ(run_redirected(R"(\r\r\r0\r\r30\r)"), 0);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(split_lines(output(), lines));
+    const Lines expected = page(banner) + page(first_notice) + page(second_notice) +
+                           menu(lubricants_menu) + Lines{text(answer_prompt + "0")} +
+                           page(invalid_answer) + menu(lubricants_menu) +
+                           Lines{text(answer_prompt + "30"), blank};
+    ASSERT_EQ(lines.size(), expected.size()) << output();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(matches(expected[i], lines[i]))
+            << "line " << i + 1 << ": \"" << lines[i] << '"';
+}
+
+TEST_F(LubricantsEndToEnd, RedirectedMissingMainMenuProgramIsReportedWithoutAWait) {
+    ASSERT_EQ(run_redirected(R"(\r\r\r29\r)"), 1);
+    static const std::regex report(
+        R"(Your answer is  29\r\n\r\nFile not found in module QAVLUBES at address )"
+        R"([0-9A-F]{4}:[0-9A-F]{4}\r\n$)");
+    EXPECT_TRUE(std::regex_search(output(), report)) << output();
+    EXPECT_EQ(output().find("Hit any key"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,291 @@
+// QAVWORDS as a user meets it: in a pseudo-terminal read back through a terminal emulator, and
+// with its standard streams redirected.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_terminal.h"
+
+namespace qav {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyTerminal;
+
+// What one screen row or one transcript line must hold. Editorial text is pinned by its layout
+// only (leading blanks and length), so rewording it does not break these tests.
+struct Line {
+    enum Kind { exact, shape, footer } kind = exact;
+    std::string text;
+    int lead = 0;
+    int length = 0;
+};
+Line text(std::string s) {
+    return {Line::exact, std::move(s), 0, 0};
+}
+Line shape(int lead, int length) {
+    return {Line::shape, "", lead, length};
+}
+const Line blank = text("");
+const Line footer{Line::footer, "", 0, 0};
+using Lines = std::vector<Line>;
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string date_at(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char out[16];
+    std::strftime(out, sizeof out, "%m-%d-%Y", &local);
+    return out;
+}
+
+bool matches(const Line& line, const std::string& actual_text) {
+    const std::string actual = trimmed(actual_text);
+    switch (line.kind) {
+        case Line::exact:
+            return actual == trimmed(line.text);
+        case Line::shape:
+            return static_cast<int>(actual.size()) == line.length &&
+                   static_cast<int>(actual.find_first_not_of(' ')) == line.lead;
+        case Line::footer: {
+            static const std::regex form(
+                R"( Time: ([01]\d|2[0-3]):[0-5]\d:[0-5]\d       Please press any key to continue\.)"
+                R"(      Date: (\d\d-\d\d-\d{4}))");
+            std::smatch m;
+            if (!std::regex_match(actual, m, form)) return false;
+            // Today's date; a minute's grace for a footer printed just before midnight.
+            const auto now = std::chrono::system_clock::now();
+            return m[2] == date_at(now) || m[2] == date_at(now - 1min);
+        }
+    }
+    return false;
+}
+
+const std::string answer_prompt = std::string(29, ' ') + "Your answer is  ";
+
+// What the program prints for a page, and for a menu up to its prompt.
+Lines page(const Lines& lines) {
+    Lines out(15, blank);
+    out.insert(out.end(), lines.begin(), lines.end());
+    out.push_back(blank);
+    out.push_back(footer);
+    return out;
+}
+Lines menu(const Lines& lines) {
+    Lines out(15, blank);
+    out.insert(out.end(), lines.begin(), lines.end());
+    for (const char* l : {"", "                   Please press the number for what you",
+                          "                   want information on and press ENTER.", ""})
+        out.push_back(text(l));
+    return out;
+}
+Lines operator+(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The screen after printing `printed` from a cleared screen: the 24-row viewport keeps the last
+// lines, and the row the cursor ends on (below the last line when it was ended) is blank.
+struct Screen {
+    Lines rows;
+    enum Cursor { hidden, at_entry, shown } cursor = hidden;
+};
+Screen after(const Lines& printed, bool last_line_ended, Screen::Cursor cursor) {
+    const std::size_t keep = last_line_ended ? 23 : 24;
+    const std::size_t from = printed.size() > keep ? printed.size() - keep : 0;
+    Screen s{Lines(printed.begin() + static_cast<long>(from), printed.end()), cursor};
+    s.rows.resize(25, blank);
+    return s;
+}
+Screen at_footer(const Lines& page_lines) {
+    return after(page(page_lines), true, Screen::hidden);
+}
+Screen at_prompt(const Lines& printed) {
+    return after(printed + Lines{text(answer_prompt)}, false, Screen::at_entry);
+}
+
+// The first row where the terminal differs from `screen`, or empty.
+std::string difference(const PtyTerminal& t, const Screen& screen) {
+    for (int r = 1; r <= static_cast<int>(screen.rows.size()); ++r)
+        if (!matches(screen.rows[static_cast<std::size_t>(r - 1)], t.row(r)))
+            return "row " + std::to_string(r) + ": \"" + t.row(r) + "\"";
+    if (screen.cursor == Screen::hidden && t.cursor_visible()) return "cursor visible";
+    if (screen.cursor != Screen::hidden && !t.cursor_visible()) return "cursor hidden";
+    if (screen.cursor == Screen::at_entry && (t.cursor_row() != 24 || t.cursor_column() != 46))
+        return "cursor at " + std::to_string(t.cursor_row()) + "," +
+               std::to_string(t.cursor_column());
+    return "";
+}
+
+std::string colour_difference(const PtyTerminal& t, int fg, int bg) {
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c)
+            if (t.foreground(r, c) != fg || t.background(r, c) != bg)
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + ": " +
+                       std::to_string(t.foreground(r, c)) + " on " +
+                       std::to_string(t.background(r, c));
+    return "";
+}
+
+// clang-format off
+const Lines word_play_menu = {
+    text("         QAV's Papertrove                      Lexplay MENU"),
+    text(std::string(72, '=')),
+    text(" 1. Homnyms"),
+    text(" 2. Past Tenses"),
+    blank, blank, blank, blank,
+    text("                                                      27. Kid's Ideas"),
+    text("                                                      28. Screen Colors"),
+    text("                                                      29. Main Menu"),
+    text("                                                      30. Exit to DOS"),
+};
+const Lines screen_colors_menu = {
+    text("     If the screen becomes unreadable, just hit another number and enter."), blank,
+    text("                     QAV's Anthologium   Screen Colors MENU"),
+    text(std::string(72, '=')),
+    text(" 1. Color 1, 0           11. Color 5, 0               21. Color 4, 7"),
+    text(" 2. Color 0, 1           12. Color 0, 5               22. Color 7, 4"),
+    text(" 3. Color 0, 2           13. Color 6, 0               23. Color 5, 7"),
+    text(" 4  Color 2, 0           14. Color 0, 6               24. Color 7, 5"),
+    text(" 5. Color 0, 7           15. Color 1, 7               25. Color 6, 7"),
+    text(" 6. Color 7, 0           16. Color 7, 1               26. Color 7, 6"),
+    text(" 7. Color 0, 8           17. Color 2, 7               27. Color 8, 7"),
+    text(" 8. Color 8, 0           18. Color 7, 2               28. Color 7, 8"),
+    text(" 9. Color 0, 9           19. Colo3 3, 7               29. Lex Play Menu"),
+    text("10. Color 9, 0           20. Color 7, 3               30. Exit to DOS"),
+};
+const Lines past_tenses = {
+    text("                             Past Tenses"), blank,
+    shape(9, 69), shape(9, 28), shape(9, 30),
+};
+// clang-format on
+
+const Screen word_play_screen = at_prompt(menu(word_play_menu));
+const Screen screen_colors_screen = at_prompt(menu(screen_colors_menu));
+
+class WordplayEndToEnd : public ::testing::Test {
+  protected:
+    void start(PtyTerminal::Options options = {}) {
+        term_ = std::make_unique<PtyTerminal>(QAVWORDS_PATH, std::move(options));
+    }
+    PtyTerminal& term() { return *term_; }
+    // Waits until the terminal shows `screen` with every cell in one colour pair.
+    ::testing::AssertionResult shows_in(const Screen& screen, int fg, int bg) {
+        if (term_->wait_until(
+                [&] {
+                    return difference(*term_, screen).empty() &&
+                           colour_difference(*term_, fg, bg).empty();
+                },
+                3s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << difference(*term_, screen) << " / "
+                                             << colour_difference(*term_, fg, bg) << "\nscreen:\n"
+                                             << term_->screen_text();
+    }
+    void TearDown() override {
+        if (!directory_.empty()) std::filesystem::remove_all(directory_);
+    }
+    // Runs the program through the shell with its input from printf (`keys` is a printf format,
+    // \r for Enter) and its output in a file, in a fresh directory. The exit code, or -1.
+    int run_redirected(const std::string& keys) {
+        char pattern[] = "/tmp/qav_words_XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return -1;
+        directory_ = pattern;
+        const std::string command = "cd '" + directory_ + "' && printf '" + keys +
+                                    "' | timeout 10 '" QAVWORDS_PATH "' > out.txt";
+        const int status = std::system(command.c_str());
+        std::ifstream in(directory_ + "/out.txt", std::ios::binary);
+        output_.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& output() const { return output_; }
+
+  private:
+    std::unique_ptr<PtyTerminal> term_;
+    std::string directory_;
+    std::string output_;
+};
+
+TEST_F(WordplayEndToEnd, ColourPairStaysForEveryLaterScreenUntilTheNextOne) {
+    struct Step {
+        const char* keys;
+        const Screen* screen;
+        int fg;
+        int bg;
+    };
+    const Screen past_tenses_screen = at_footer(past_tenses);
+    const Step steps[] = {
+        {"", &word_play_screen, 7, 0},  // no opening pages: the menu at once
+        {"28\r", &screen_colors_screen, 7, 0},
+        {"2\r", &screen_colors_screen, 0, 1},
+        {"1\r", &screen_colors_screen, 1, 0},
+        {"29\r", &word_play_screen, 1, 0},
+        {"2\r", &past_tenses_screen, 1, 0},
+        {" ", &word_play_screen, 1, 0},
+        {"28\r", &screen_colors_screen, 1, 0},
+        {"7\r", &screen_colors_screen, 0, 0},  // a background of 8 shows as 0: black on black
+        {"6\r", &screen_colors_screen, 7, 0},
+    };
+    start();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string("after \"") + step.keys + "\"");
+        term().send(step.keys);
+        ASSERT_TRUE(shows_in(*step.screen, step.fg, step.bg));
+    }
+    term().send("30\r");
+    const int status = term().wait_exit(3s);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(testing::same_settings(term().settings(), term().settings_before()));
+}
+
+TEST_F(WordplayEndToEnd, TrueColourTerminalShowsBrownAsItsOwnColour) {
+    for (const char* setting : {"COLORTERM=truecolor", "COLORTERM=24bit"}) {
+        SCOPED_TRACE(setting);
+        PtyTerminal::Options options;
+        options.environment = {setting};
+        start(options);
+        // Keys sent before the program has put the terminal in raw mode would be cooked.
+        ASSERT_TRUE(shows_in(word_play_screen, 7, 0));
+        term().send("28\r13\r");
+        ASSERT_TRUE(shows_in(screen_colors_screen, 6, 0));
+        // Row 8 column 22 is the "Q" of the menu's title.
+        EXPECT_EQ(term().foreground_rgb(8, 22), 0xAA5500u);
+    }
+}
+
+TEST_F(WordplayEndToEnd, RedirectedRunShowsOnePageForEveryFooter) {
+    const std::string homonym_keys(53, 'x');
+    // 1 and its 53 pages, 2, 27 and its two pages, 3, 26, 0, the colours menu and back, exit.
+    ASSERT_EQ(run_redirected(R"(1\r)" + homonym_keys + R"(2\rx27\rxx3\rx26\rx0\rx28\r29\r30\r)"),
+              0);
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = output().find(what); at != std::string::npos;
+             at = output().find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Please press any key to continue."), 53u + 1 + 2 + 1 + 1 + 1);
+    EXPECT_EQ(count("Lexplay MENU"), 8u);
+    EXPECT_EQ(count("Screen Colors MENU"), 1u);
+}
+
+}  // namespace
+}  // namespace qav
