@@ -74,8 +74,11 @@ bool Console::pull_input() {
     std::string bytes;
     // Redirected input is taken a byte at a time so that a program started in our place
     // reads on from exactly where we stopped.
-    if (!input_terminal_) return false;
-    if (host_.read_input(bytes, 4096) != ReadStatus::Data) return false;
+    if (!input_terminal_ || terminal_gone_) return false;
+    const ReadStatus status = host_.read_input(bytes, 4096);
+    // A terminal that reads as ended has hung up: no key can come any more.
+    if (status == ReadStatus::EndOfInput) terminal_gone_ = true;
+    if (status != ReadStatus::Data) return false;
     decoder_.feed(bytes);
     return true;
 }
@@ -97,8 +100,8 @@ Console::KeyStatus Console::next_key(std::string& key) {
     for (;;) {
         std::optional<std::string> decoded = decoder_.next_key();
         if (!decoded) {
-            if (!pull_input()) return KeyStatus::None;
-            continue;
+            if (pull_input()) continue;
+            return terminal_gone_ ? KeyStatus::EndOfInput : KeyStatus::None;
         }
         if (poll_key_accepts(*decoded)) {
             key = std::move(*decoded);

@@ -62,6 +62,7 @@ class Console {
     bool frame_valid_ = false;
     Frame last_frame_{};
     bool released_ = false;
+    bool terminal_gone_ = false;
 };
 
 // The console in use; install_console makes a fresh one on the given host.

@@ -25,7 +25,12 @@ void wait_for_acknowledgement() {
     c.host().pause_ms(pause_before_key_ms);
     c.discard_typed_keys();
     std::string key;
-    while (c.next_key(key) != Console::KeyStatus::Key) c.idle();
+    for (;;) {
+        const Console::KeyStatus status = c.next_key(key);
+        if (status == Console::KeyStatus::Key) break;
+        if (status == Console::KeyStatus::EndOfInput) return;  // the terminal has hung up
+        c.idle();
+    }
     c.end_line();
 }
 

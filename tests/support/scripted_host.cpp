@@ -14,7 +14,8 @@ void ScriptedHost::write_output(std::string_view bytes) {
 ReadStatus ScriptedHost::read_input(std::string& into, std::size_t max) {
     if (readable_.empty()) {
         // Redirected input ends when the script does; a keyboard just has nothing waiting.
-        if (!input_terminal && next_chunk_ >= chunks_.size()) return ReadStatus::EndOfInput;
+        if ((!input_terminal || hung_up) && next_chunk_ >= chunks_.size())
+            return ReadStatus::EndOfInput;
         return ReadStatus::Nothing;
     }
     const std::size_t n = std::min(max, readable_.size());

@@ -34,6 +34,7 @@ public:
     bool restored = false;
     std::vector<std::string> execs;  // paths handed to exec
     int exec_errno = 2;
+    bool hung_up = false;           // the keyboard's terminal reads as ended once drained
 
     // Bytes waiting now, as if typed before the program asked.
     void type_ahead(std::string_view bytes) {
