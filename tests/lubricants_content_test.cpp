@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -15,89 +13,17 @@
 #include "sections/lubricants/articles.h"
 #include "sections/lubricants/opening_pages.h"
 #include "sections/lubricants/program.h"
+#include "tests/support/layout_check.h"
 
 namespace qav::lubricants {
 namespace {
 
-// One line of a layout: its leading blanks (none for an empty line) and, where the layout
-// gives it, its exact length.
-struct LineLayout {
-    std::optional<std::size_t> blanks;
-    std::optional<std::size_t> length;
-};
-
-// Reads a layout written as the editors write it: one token a line, "-" for an empty line,
-// "N" for N leading blanks or "N:L" for N leading blanks and L characters in all.
-std::vector<LineLayout> parse_layout(std::string_view text) {
-    std::vector<LineLayout> layout;
-    std::istringstream in{std::string(text)};
-    for (std::string token; in >> token;) {
-        if (token == "-") {
-            layout.push_back({std::nullopt, 0});
-            continue;
-        }
-        const std::size_t colon = token.find(':');
-        LineLayout line{std::stoul(token.substr(0, colon)), std::nullopt};
-        if (colon != std::string::npos) line.length = std::stoul(token.substr(colon + 1));
-        layout.push_back(line);
-    }
-    return layout;
-}
-
-std::size_t leading_blanks(std::string_view line) {
-    return std::min(line.find_first_not_of(' '), line.size());
-}
-
-std::size_t trailing_blanks(std::string_view line) {
-    const std::size_t last = line.find_last_not_of(' ');
-    return last == std::string_view::npos ? line.size() : line.size() - last - 1;
-}
-
-// An empty line is stored as the empty string; every other line has text after its blanks.
-void expect_line_matches(std::string_view line, const LineLayout& layout) {
-    if (!layout.blanks) {
-        EXPECT_EQ(line, "");
-    } else {
-        EXPECT_LT(leading_blanks(line), line.size()) << "a blank line stored with blanks";
-        EXPECT_EQ(leading_blanks(line), *layout.blanks);
-    }
-    if (layout.length) {
-        EXPECT_EQ(line.size(), *layout.length);
-    }
-}
-
-std::string describe(const MenuAction& action) {
-    std::ostringstream out;
-    switch (action.index()) {
-        case 0:
-            out << "no action";
-            break;
-        case 1:
-            out << "ShowTopic " << std::get<ShowTopic>(action).topic;
-            break;
-        case 2:
-            out << "NothingHere";
-            break;
-        case 3:
-            out << "RunProgram \"" << std::get<RunProgram>(action).file_name << '"';
-            break;
-        case 4:
-            out << "OpenMenu " << std::get<OpenMenu>(action).menu;
-            break;
-        case 5:
-            out << "ReturnToMenu";
-            break;
-        case 6: {
-            const SetColours& c = std::get<SetColours>(action);
-            out << "SetColours " << c.foreground << ',' << c.background;
-            break;
-        }
-        case 7:
-            out << "ExitProgram";
-            break;
-    }
-    return out.str();
-}
+using testing::expect_actions;
+using testing::expect_line_matches;
+using testing::leading_blanks;
+using testing::LineLayout;
+using testing::parse_layout;
+using testing::trailing_blanks;
 
 struct PageLayout {
     std::size_t lines;
@@ -347,12 +273,7 @@ TEST(LubricantsContent, MenuNumbersAndTheirActions) {
     expected[30] = ExitProgram{};
     ASSERT_EQ(expected.size(), 30u) << "every number from 1 to 30 has an action";
 
-    for (int number = -1; number <= 31; ++number) {
-        SCOPED_TRACE("number " + std::to_string(number));
-        const auto it = expected.find(number);
-        EXPECT_EQ(describe(lubricants_menu.action(number)),
-                  describe(it == expected.end() ? MenuAction{} : it->second));
-    }
+    expect_actions(lubricants_menu, expected);
 }
 
 }  // namespace

@@ -2,14 +2,9 @@
 // with its standard streams redirected.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -89,29 +84,12 @@ class LubricantsEndToEnd : public ::testing::Test {
     }
     PtyTerminal& term() { return *term_; }
 
-    void TearDown() override {
-        if (!directory_.empty()) std::filesystem::remove_all(directory_);
-    }
-    // Runs the program through the shell with its input from printf (`keys` is a printf format,
-    // \r for Enter) and its output in a file, in a fresh directory, so that no program to hand
-    // over to is found there. The exit code, or -1.
-    int run_redirected(const std::string& keys) {
-        char pattern[] = "/tmp/qav_lubes_XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) return -1;
-        directory_ = pattern;
-        const std::string command = "cd '" + directory_ + "' && printf '" + keys +
-                                    "' | timeout 10 '" QAVLUBES_PATH "' > out.txt";
-        const int status = std::system(command.c_str());
-        std::ifstream in(directory_ + "/out.txt", std::ios::binary);
-        output_.assign(std::istreambuf_iterator<char>(in), {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    const std::string& output() const { return output_; }
+    int run_redirected(const std::string& keys) { return redirected_.run(QAVLUBES_PATH, keys); }
+    const std::string& output() const { return redirected_.output(); }
 
   private:
     std::unique_ptr<PtyTerminal> term_;
-    std::string directory_;
-    std::string output_;
+    RedirectedRun redirected_;
 };
 
 TEST_F(LubricantsEndToEnd, OpeningPagesThenMenuStandOnTheirRowsInLightGreyOnBlack) {

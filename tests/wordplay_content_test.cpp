@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <regex>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,97 +14,18 @@
 #include "framework/page.h"
 #include "sections/wordplay/program.h"
 #include "sections/wordplay/topics.h"
+#include "tests/support/layout_check.h"
 
 namespace qav::wordplay {
 namespace {
 
-// One line of a layout: its leading blanks (none for an empty line) and, where the layout
-// gives it, its exact length.
-struct LineLayout {
-    std::optional<std::size_t> blanks;
-    std::optional<std::size_t> length;
-};
-
-// Reads a layout written as the editors write it: one token a line, "-" for an empty line,
-// "N" for N leading blanks or "N:L" for N leading blanks and L characters in all.
-std::vector<LineLayout> parse_layout(std::string_view text) {
-    std::vector<LineLayout> layout;
-    std::istringstream in{std::string(text)};
-    for (std::string token; in >> token;) {
-        if (token == "-") {
-            layout.push_back({std::nullopt, 0});
-            continue;
-        }
-        const std::size_t colon = token.find(':');
-        LineLayout line{std::stoul(token.substr(0, colon)), std::nullopt};
-        if (colon != std::string::npos) line.length = std::stoul(token.substr(colon + 1));
-        layout.push_back(line);
-    }
-    return layout;
-}
-
-std::size_t leading_blanks(std::string_view line) {
-    return std::min(line.find_first_not_of(' '), line.size());
-}
-
-// An empty line is stored as the empty string; every other line has text after its blanks.
-void expect_line_matches(std::string_view line, const LineLayout& layout) {
-    if (!layout.blanks) {
-        EXPECT_EQ(line, "");
-    } else {
-        EXPECT_LT(leading_blanks(line), line.size()) << "a blank line stored with blanks";
-        EXPECT_EQ(leading_blanks(line), *layout.blanks);
-    }
-    if (layout.length) {
-        EXPECT_EQ(line.size(), *layout.length);
-    }
-}
+using testing::expect_actions;
+using testing::expect_line_matches;
+using testing::LineLayout;
+using testing::parse_layout;
 
 std::vector<std::string_view> lines_of(std::span<const std::string_view> lines) {
     return {lines.begin(), lines.end()};
-}
-
-std::string describe(const MenuAction& action) {
-    std::ostringstream out;
-    switch (action.index()) {
-        case 0:
-            out << "no action";
-            break;
-        case 1:
-            out << "ShowTopic " << std::get<ShowTopic>(action).topic;
-            break;
-        case 2:
-            out << "NothingHere";
-            break;
-        case 3:
-            out << "RunProgram \"" << std::get<RunProgram>(action).file_name << '"';
-            break;
-        case 4:
-            out << "OpenMenu " << std::get<OpenMenu>(action).menu;
-            break;
-        case 5:
-            out << "ReturnToMenu";
-            break;
-        case 6: {
-            const SetColours& c = std::get<SetColours>(action);
-            out << "SetColours " << c.foreground << ',' << c.background;
-            break;
-        }
-        case 7:
-            out << "ExitProgram";
-            break;
-    }
-    return out.str();
-}
-
-// Checks every number from -1 to 31 against the expected actions; the rest have none.
-void expect_actions(const SectionMenu& menu, const std::map<int, MenuAction>& expected) {
-    for (int number = -1; number <= 31; ++number) {
-        SCOPED_TRACE("number " + std::to_string(number));
-        const auto it = expected.find(number);
-        EXPECT_EQ(describe(menu.action(number)),
-                  describe(it == expected.end() ? MenuAction{} : it->second));
-    }
 }
 
 const std::string rule_line(72, '=');

@@ -2,14 +2,9 @@
 // with its standard streams redirected.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -79,28 +74,12 @@ class WordplayEndToEnd : public ::testing::Test {
                                              << colour_difference(*term_, fg, bg) << "\nscreen:\n"
                                              << term_->screen_text();
     }
-    void TearDown() override {
-        if (!directory_.empty()) std::filesystem::remove_all(directory_);
-    }
-    // Runs the program through the shell with its input from printf (`keys` is a printf format,
-    // \r for Enter) and its output in a file, in a fresh directory. The exit code, or -1.
-    int run_redirected(const std::string& keys) {
-        char pattern[] = "/tmp/qav_words_XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) return -1;
-        directory_ = pattern;
-        const std::string command = "cd '" + directory_ + "' && printf '" + keys +
-                                    "' | timeout 10 '" QAVWORDS_PATH "' > out.txt";
-        const int status = std::system(command.c_str());
-        std::ifstream in(directory_ + "/out.txt", std::ios::binary);
-        output_.assign(std::istreambuf_iterator<char>(in), {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    const std::string& output() const { return output_; }
+    int run_redirected(const std::string& keys) { return redirected_.run(QAVWORDS_PATH, keys); }
+    const std::string& output() const { return redirected_.output(); }
 
   private:
     std::unique_ptr<PtyTerminal> term_;
-    std::string directory_;
-    std::string output_;
+    RedirectedRun redirected_;
 };
 
 TEST_F(WordplayEndToEnd, ColourPairStaysForEveryLaterScreenUntilTheNextOne) {

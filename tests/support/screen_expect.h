@@ -5,11 +5,17 @@
 // editorial text by its layout only, a footer by its form and today's date).
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
@@ -144,5 +150,43 @@ inline ::testing::AssertionResult shows(PtyTerminal& t, const Screen& screen) {
     return ::testing::AssertionFailure() << difference(t, screen) << "\nscreen:\n"
                                          << t.screen_text();
 }
+
+// A built program run through the shell with its input from printf and its output in a file, in
+// a fresh directory of its own so that no program to hand over to is found there. The directory
+// goes with this object.
+class RedirectedRun {
+  public:
+    RedirectedRun() = default;
+    RedirectedRun(const RedirectedRun&) = delete;
+    RedirectedRun& operator=(const RedirectedRun&) = delete;
+    ~RedirectedRun() { remove_directory(); }
+
+    // `keys` is a printf format, \r for Enter. The exit code, or -1.
+    int run(const char* program, const std::string& keys) {
+        remove_directory();
+        output_.clear();
+        char pattern[] = "/tmp/qav_run_XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return -1;
+        directory_ = pattern;
+        const std::string command = "cd '" + directory_ + "' && printf '" + keys +
+                                    "' | timeout 10 '" + program + "' > out.txt";
+        const int status = std::system(command.c_str());
+        std::ifstream in(directory_ + "/out.txt", std::ios::binary);
+        output_.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& output() const { return output_; }
+
+  private:
+    void remove_directory() {
+        if (directory_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+        directory_.clear();
+    }
+
+    std::string directory_;
+    std::string output_;
+};
 
 }  // namespace qav::testing
