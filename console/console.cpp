@@ -50,7 +50,20 @@ void Console::print(std::string_view text, bool end_line_after) {
             ++transcript_column_;
         }
     }
-    if (end_line_after) end_line();
+    if (end_line_after) {
+        end_line();
+    } else {
+        flush_long_transcript();
+    }
+}
+
+void Console::flush_long_transcript() {
+    // A transcript is not a frame: when answers keep coming without a wait, it must not pile up.
+    constexpr std::size_t transcript_chunk = 4096;
+    if (transcript_.size() >= transcript_chunk) {
+        host_.write_output(transcript_);
+        transcript_.clear();
+    }
 }
 
 void Console::end_line() {
@@ -60,6 +73,7 @@ void Console::end_line() {
     }
     transcript_ += "\r\n";
     transcript_column_ = 1;
+    flush_long_transcript();
 }
 
 void Console::beep() {

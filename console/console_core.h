@@ -46,6 +46,7 @@ class Console {
 
   private:
     bool pull_input();
+    void flush_long_transcript();
     Frame current_frame() const;
 
     Host& host_;
