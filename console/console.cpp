@@ -176,6 +176,7 @@ void Console::present() {
     const int bells = screen_.take_bells() + pending_bells_;
     pending_bells_ = 0;
     Frame frame = current_frame();
+    frame.scrolled = screen_.take_scrolls();
     std::string bytes = writer_.render(frame, host_.terminal_size(), bells);
     if (!bytes.empty()) host_.write_output(bytes);
     last_frame_ = frame;

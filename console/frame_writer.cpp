@@ -119,6 +119,33 @@ void FrameWriter::move_to(int row, int column, std::string& out) {
     column_ = column;
 }
 
+// When the viewport scrolled, the terminal scrolls its rows 1-24 the same way, so the rows that
+// only moved need no painting. Taken only when more rows then match than without it.
+void FrameWriter::scroll_if_cheaper(const Frame& next, std::string& out) {
+    const int k = next.scrolled;
+    if (k <= 0 || k >= viewport_rows) return;
+    auto row_equal = [](const Cell* a, const Cell* b) {
+        return std::equal(a, a + screen_columns, b);
+    };
+    auto row = [](const CellGrid& g, int r) { return g.data() + (r - 1) * screen_columns; };
+    int in_place = 0, shifted = 0;
+    for (int r = 1; r <= viewport_rows; ++r) {
+        if (row_equal(row(next.cells, r), row(shown_, r))) ++in_place;
+        if (r + k <= viewport_rows && row_equal(row(next.cells, r), row(shown_, r + k))) ++shifted;
+    }
+    if (shifted <= in_place + 1) return;
+    // The rows that come in at the bottom are erased in the attribute they will mostly need.
+    const std::uint8_t fill =
+        next.cells[static_cast<std::size_t>((viewport_rows - 1) * screen_columns)].attribute;
+    set_attribute(fill, out);
+    out += "\x1b[1;24r" + csi(k, 'S') + "\x1b[r";
+    row_ = column_ = 1;  // setting the scroll region homes the cursor
+    std::copy(shown_.begin() + k * screen_columns, shown_.begin() + viewport_rows * screen_columns,
+              shown_.begin());
+    std::fill(shown_.begin() + (viewport_rows - k) * screen_columns,
+              shown_.begin() + viewport_rows * screen_columns, Cell{' ', fill});
+}
+
 void FrameWriter::paint_cells(const Frame& next, std::string& out) {
     for (int row = 1; row <= screen_rows; ++row) {
         const int base = (row - 1) * screen_columns;
@@ -212,6 +239,8 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
         row_ = column_ = 1;
         shown_.fill(Cell{' ', fill});
         painted_ = true;
+    } else {
+        scroll_if_cheaper(next, body);
     }
     paint_cells(next, body);
     body.append(static_cast<std::size_t>(bells), '\a');

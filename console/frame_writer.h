@@ -15,6 +15,9 @@ struct Frame {
     int cursor_row = 1;
     int cursor_column = 1;
     CursorShape cursor = CursorShape::Hidden;
+    // Rows 1-24 scrolled up by this many rows since the previous frame (a hint, not a promise:
+    // the rows may have been written over since).
+    int scrolled = 0;
 };
 
 // Turns frames into terminal bytes: remembers what the terminal shows and writes only the
@@ -39,6 +42,7 @@ class FrameWriter {
     static std::string full_repaint(const Frame& frame, bool truecolor);
 
   private:
+    void scroll_if_cheaper(const Frame& next, std::string& out);
     void paint_cells(const Frame& next, std::string& out);
     void move_to(int row, int column, std::string& out);
     void set_attribute(std::uint8_t attribute, std::string& out);

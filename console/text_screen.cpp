@@ -84,7 +84,14 @@ void TextScreen::end_line() {
     cursor_row_ = viewport_rows;
 }
 
+int TextScreen::take_scrolls() {
+    int n = scrolls_;
+    scrolls_ = 0;
+    return n;
+}
+
 void TextScreen::scroll_viewport() {
+    ++scrolls_;
     std::copy(cells_.begin() + index(2, 1), cells_.begin() + index(viewport_rows + 1, 1),
               cells_.begin());
     blank_row(viewport_rows);

@@ -41,6 +41,9 @@ class TextScreen {
 
     // Bells rung by control code 7 since the last call; the terminal sounds them.
     int take_bells();
+    // Rows the viewport scrolled since the last call: lets the terminal scroll too instead of
+    // repainting every moved row.
+    int take_scrolls();
     void ring_bell() { ++bells_; }
 
     // The print rules: fit rule first, then each byte as a character or a control code.
@@ -71,6 +74,7 @@ class TextScreen {
     int cursor_column_ = 1;
     bool key_labels_on_ = false;
     int bells_ = 0;
+    int scrolls_ = 0;
 };
 
 }  // namespace qav

@@ -88,6 +88,15 @@ TEST(FrameWriter, DiffsAlwaysReproduceTheFrame) {
             for (std::size_t i = 0; i < length; ++i)
                 frame.cells[at + i] = Cell{character, attribute};
         }
+        frame.scrolled = 0;
+        if (random() % 4 == 0) {  // the viewport scrolls, row 25 stays
+            const int k = 1 + static_cast<int>(random() % 5);
+            std::copy(frame.cells.begin() + k * 80, frame.cells.begin() + 24 * 80,
+                      frame.cells.begin());
+            std::fill(frame.cells.begin() + (24 - k) * 80, frame.cells.begin() + 24 * 80,
+                      Cell{' ', static_cast<std::uint8_t>(random())});
+            frame.scrolled = k;
+        }
         if (step % 50 == 0) writer.invalidate();
         emulator.feed(writer.render(frame, {80, 25}));
         ASSERT_EQ(emulator.difference(frame), "") << "step " << step;
@@ -168,6 +177,24 @@ TEST(FrameWriter, SmallTerminalGetsANoticeThenTheScreenBack) {
     EXPECT_EQ(notice.find("Page text"), std::string::npos);
     EXPECT_EQ(writer.render(frame, {60, 20}), "");  // no repeat while still too small
     emulator.feed(notice + writer.render(frame, {80, 25}));
+    EXPECT_EQ(emulator.difference(frame), "");
+}
+
+TEST(FrameWriter, AScrolledViewportIsScrolledOnTheTerminal) {
+    Emulator emulator;
+    FrameWriter writer(false);
+    Frame frame = blank_frame(7);
+    for (int row = 1; row <= 24; ++row) put_text(frame, row, 1, "Row " + std::to_string(row), 7);
+    put_text(frame, 25, 1, "labels", 7);
+    emulator.feed(writer.render(frame, {80, 25}));
+    std::copy(frame.cells.begin() + 3 * 80, frame.cells.begin() + 24 * 80, frame.cells.begin());
+    std::fill(frame.cells.begin() + 21 * 80, frame.cells.begin() + 24 * 80, Cell{' ', 7});
+    put_text(frame, 24, 1, "new", 7);
+    frame.scrolled = 3;
+    const std::string bytes = writer.render(frame, {80, 25});
+    EXPECT_NE(bytes.find("\x1b[1;24r\x1b[3S\x1b[r"), std::string::npos);
+    EXPECT_LT(bytes.size(), 40u);
+    emulator.feed(bytes);
     EXPECT_EQ(emulator.difference(frame), "");
 }
 
