@@ -157,17 +157,19 @@ void FrameWriter::paint_cells(const Frame& next, std::string& out) {
                 continue;
             }
             const Cell cell = next.cells[i];
-            // A long run of changed blanks in one attribute is erased in one sequence.
+            // A long run of changed blanks in one attribute is erased in one sequence; to the
+            // end of the row when the terminal is no wider than the screen.
             if (cell.character == ' ') {
                 int end = column;
                 while (end <= screen_columns &&
                        next.cells[static_cast<std::size_t>(base + end - 1)] == cell)
                     ++end;
                 const int run = end - column;
-                if (run > 8) {
+                const bool to_row_end = end > screen_columns && terminal_columns_ == screen_columns;
+                if (run > 8 || (to_row_end && run > 3)) {
                     move_to(row, column, out);
                     set_attribute(cell.attribute, out);
-                    out += csi(run, 'X');
+                    out += to_row_end ? std::string("\x1b[K") : csi(run, 'X');
                     std::fill_n(shown_.begin() + base + column - 1, run, cell);
                     column = end;
                     continue;
@@ -230,6 +232,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
         return out;
     }
     notice_shown_ = false;
+    terminal_columns_ = size.columns;
     std::string body;
     if (!painted_) {
         const std::uint8_t fill = commonest_blank_attribute(next.cells);

@@ -56,6 +56,7 @@ class FrameWriter {
     int attribute_ = -1;        // the terminal's current attribute, -1 when unknown
     int row_ = 0, column_ = 0;  // the terminal cursor, 0 when unknown; column 81: pending wrap
     int cursor_state_ = -1;     // CursorShape shown, -1 when unknown
+    int terminal_columns_ = 0;  // width of the terminal at the last render
 };
 
 }  // namespace qav

@@ -1,0 +1,95 @@
+// The yardstick drawer: shows the same frames as the section programs, drawn the way an
+// ordinary ncurses program draws (every cell put into the window, then refresh), so that
+// ncurses' own screen optimisation decides the bytes. Each key shows the next frame; after the
+// last one it starts again at the first.
+#include <curses.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "bench/frame_file.h"
+#include "console/cp437.h"
+
+namespace {
+
+using qav::Frame;
+
+// CGA colour numbers to ANSI colour indexes (the two orders differ in red and blue).
+constexpr short cga_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+short pair_of(std::uint8_t attribute) {
+    return static_cast<short>(1 + (attribute & 0x7F));
+}
+
+void make_pairs() {
+    for (int attribute = 0; attribute < 128; ++attribute) {
+        const int fg = attribute & 0x0F;
+        const int bg = (attribute >> 4) & 0x07;
+        const short ansi_fg =
+            static_cast<short>(fg < 8 ? cga_to_ansi[fg] : 8 + cga_to_ansi[fg - 8]);
+        init_pair(pair_of(static_cast<std::uint8_t>(attribute)), ansi_fg, cga_to_ansi[bg]);
+    }
+}
+
+void draw(const Frame& frame) {
+    for (int row = 0; row < qav::screen_rows; ++row) {
+        int column = 0;
+        while (column < qav::screen_columns) {
+            const std::size_t first = static_cast<std::size_t>(row * qav::screen_columns + column);
+            const std::uint8_t attribute = frame.cells[first].attribute;
+            std::string text;
+            int end = column;
+            while (
+                end < qav::screen_columns &&
+                frame.cells[static_cast<std::size_t>(row * qav::screen_columns + end)].attribute ==
+                    attribute) {
+                text += qav::cp437_utf8(
+                    frame.cells[static_cast<std::size_t>(row * qav::screen_columns + end)]
+                        .character);
+                ++end;
+            }
+            attrset(COLOR_PAIR(pair_of(attribute)) | ((attribute & 0x80) ? A_BLINK : A_NORMAL));
+            // Writing the bottom-right cell returns ERR (the cursor cannot move on); the cell is
+            // drawn all the same.
+            mvaddstr(row, column, text.c_str());
+            column = end;
+        }
+    }
+    if (frame.cursor == qav::CursorShape::Hidden) {
+        leaveok(stdscr, TRUE);
+        curs_set(0);
+    } else {
+        leaveok(stdscr, FALSE);
+        move(frame.cursor_row - 1, frame.cursor_column - 1);
+        curs_set(frame.cursor == qav::CursorShape::Block ? 2 : 1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FRAME-FILE\n", argv[0]);
+        return 2;
+    }
+    const std::vector<Frame> frames = qav::bench::read_frames(argv[1]);
+    if (frames.empty()) {
+        std::fprintf(stderr, "%s: no frames in %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    std::setlocale(LC_ALL, "");
+    initscr();
+    raw();
+    noecho();
+    nonl();
+    start_color();
+    make_pairs();
+    for (std::size_t i = 0;; i = (i + 1) % frames.size()) {
+        draw(frames[i]);
+        refresh();
+        if (getch() == ERR) break;
+    }
+    endwin();
+    return 0;
+}
