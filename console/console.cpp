@@ -106,6 +106,7 @@ Console::KeyStatus Console::next_key(std::string& key) {
             case ReadStatus::Nothing:
                 return KeyStatus::None;
             case ReadStatus::Data:
+                last_input_cr_ = byte[0] == '\r';
                 if (static_cast<unsigned char>(byte[0]) == 254) return KeyStatus::None;
                 key = byte;
                 return KeyStatus::Key;

@@ -31,6 +31,10 @@ class Console {
     KeyStatus next_key(std::string& key);
     // Shows the screen, then sleeps until input may be waiting or the terminal needs painting.
     void idle();
+    // Whether the last byte taken from a redirected input was a carriage return.
+    bool last_input_was_carriage_return() const {
+        return last_input_cr_;
+    }
     // Throws away every key typed so far.
     void discard_typed_keys();
 
@@ -64,6 +68,7 @@ class Console {
     Frame last_frame_{};
     bool released_ = false;
     bool terminal_gone_ = false;
+    bool last_input_cr_ = false;
 };
 
 // The console in use; install_console makes a fresh one on the given host.

@@ -16,10 +16,6 @@ namespace {
 
 constexpr std::size_t batch_limit = 16;
 
-// A line end that ended the previous entry of a redirected input, so that the line feed of a
-// CR LF pair is not taken as a second, empty entry.
-bool after_carriage_return = false;
-
 // Where the entry text stands on the screen: text position 0 at the origin, wrapping at
 // column 80 and scrolling the viewport when the text passes its bottom row.
 class LineOnScreen {
@@ -86,12 +82,12 @@ Input next_entry_key(std::string& key) {
     Console& c = console();
     for (;;) {
         key.clear();
+        // The line feed of a CR LF pair is not a second, empty entry.
+        const bool was_after_cr = c.last_input_was_carriage_return();
         const Console::KeyStatus status = c.next_key(key);
         if (status == Console::KeyStatus::EndOfInput) return Input::Ended;
         if (status == Console::KeyStatus::None) return Input::Nothing;
         if (!c.input_redirected()) return Input::Key;
-        const bool was_after_cr = after_carriage_return;
-        after_carriage_return = key == "\r";
         if (key == "\n") {
             if (was_after_cr) continue;
             key = "\r";  // a Unix line end ends the entry too

@@ -279,6 +279,24 @@ TEST(NumberEntry, RedirectedInputEndsEntriesAtCrLfCrAndLoneLf) {
     }
 }
 
+// Only the line feed right after the carriage return is skipped: once a footer has taken a
+// byte in between, a line feed is an entry of its own again.
+TEST(NumberEntry, LineFeedIsSkippedOnlyDirectlyAfterACarriageReturn) {
+    ScriptedHost host;
+    host.input_terminal = false;
+    host.type_ahead("3\r\n\n");
+    std::vector<int> values;
+    EXPECT_EQ(run_program_on(host,
+                             [&] {
+                                 values.push_back(read_integer("?"));
+                                 wait_key();  // takes the line feed of the pair
+                                 values.push_back(read_integer("?"));
+                                 end_program();
+                             }),
+              0);
+    EXPECT_EQ(values, (std::vector<int>{3, 0}));
+}
+
 TEST(NumberEntry, EndOfRedirectedInputIsAFatalError) {
     for (const bool output_terminal : {true, false}) {
         SCOPED_TRACE(output_terminal ? "screen" : "transcript");
