@@ -94,22 +94,30 @@ void on_stop_signal(int) {
     const bool was_raw = raw_mode_on;
     if (was_raw) write_all(STDOUT_FILENO, terminal_reset, sizeof terminal_reset - 1);
     leave_raw_mode();
-    if (was_raw) resumed = 2;  // re-enter raw mode when continued
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     ::sigaction(SIGTSTP, &stop, nullptr);
+    // The signal is blocked while its handler runs: let it through so the stop happens here.
+    sigset_t tstp;
+    ::sigemptyset(&tstp);
+    ::sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     ::raise(SIGTSTP);
-    // Continued: the handler is back for the next stop.
+    // Continued, or not stopped at all (an orphaned process group ignores the stop): either
+    // way the program goes on, in raw mode, with the screen painted afresh.
+    if (was_raw) enter_raw_mode();
     struct sigaction again {};
     again.sa_handler = on_stop_signal;
     ::sigemptyset(&again.sa_mask);
     ::sigaction(SIGTSTP, &again, nullptr);
+    repaint_requested = 1;
+    wake();
     errno = saved_errno;
 }
 
 void on_wake_signal(int signal_number) {
     const int saved_errno = errno;
-    if (signal_number == SIGCONT && resumed == 0) resumed = 1;
+    if (signal_number == SIGCONT) resumed = 1;
     repaint_requested = 1;
     wake();
     errno = saved_errno;
