@@ -6,9 +6,9 @@ namespace {
 // clang-format off
 constexpr std::string_view better_oil_filters_1[] = {
     "           An oil that lasts 25,000 miles needs a filter that can keep",
-    "         it clean that long. The filter is the only thing that takes",
-    "         dirt, metal wear and soot out of the oil, and an ordinary",
-    "         filter was never built to do it for long.",
+    "         up with it. The filter is the only thing that takes dirt,",
+    "         metal wear and soot out of the oil, and an ordinary filter",
+    "         was never built to do it for long.",
     "           Most filters on the parts counter use a paper element of",
     "         coarse cellulose fibers. It stops large particles but lets",
     "         the finest ones, which do the most wear to bearings and",

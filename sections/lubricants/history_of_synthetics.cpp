@@ -15,7 +15,7 @@ constexpr std::string_view history_of_synthetics_1[] = {
     "                 any piston engine before them, and mineral oil burned",
     "                 away or turned to sludge. The armed forces wrote",
     "                 strict standards for turbine oils, and only synthetics",
-    "                 could meet them. Jets still run on them today.",
+    "                 could meet them. Jets still run on synthetics today.",
     "                   Once the aircraft builders had shown what synthetics",
     "                 could do, somebody was bound to ask: if this oil can",
     "                 survive inside a jet engine, what could it do for the",

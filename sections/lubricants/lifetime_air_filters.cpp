@@ -9,7 +9,7 @@ constexpr std::string_view air_filters_1[] = {
     "         of gasoline it burns, a car engine draws in some nine",
     "         thousand gallons of air, and that air carries dust and",
     "         grit from the road. A speck too small to see will still",
-    "         score a cylinder wall once it gets past the filter. Most",
+    "         score a cylinder wall once it gets past the filter. Much",
     "         engine wear begins with dirt that came in with the air.",
     "           The ordinary paper air filter does a fair job while it",
     "         is new. As it loads up with dirt it chokes the flow of",

@@ -24,7 +24,7 @@ constexpr std::string_view banner_lines[] = {
 constexpr std::string_view first_notice_lines[] = {
     "        If you find this magazine useful, please help to keep it",
     "        coming. This magazine's Subscription and Catalog menu",
-    "        explains how to subscribe and how to order back issues.",
+    "        explains how to subscribe and how to buy single issues.",
     "",
     "           Please copy this floppy and pass it on to a friend.",
     "",

@@ -5,7 +5,7 @@ namespace {
 
 // clang-format off
 constexpr std::string_view relationship_1[] = {
-    "           Readers often ask how QAV's Papertrove is tied to Oxbree. The",
+    "           You may wonder how QAV's Papertrove is tied to Oxbree. The",
     "         answer is simple: this magazine's publisher is an independent",
     "         Oxbree dealer, one of thousands across the country. We are not",
     "         employed by the company and do not speak for it. We buy Oxbree",

@@ -46,7 +46,7 @@ constexpr std::string_view two_cycle_3[] = {
     "            burns clean, leaving no sticky deposits. Come spring, your",
     "            engine starts on the first pull instead of the twentieth.",
     "",
-    "            Whether you run a chain saw in the woodlot, a trolling",
+    "            Whether you run a chain saw in the woodlot, an outboard",
     "            motor on the lake or a snowmobile on the trail, Oxbree",
     "            2-cycle oil will keep it running cleaner and longer. Ask",
     "            your Oxbree dealer for it in handy bottles for premix, or",
