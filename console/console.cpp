@@ -180,7 +180,6 @@ void Console::present() {
     frame.scrolled = screen_.take_scrolls();
     std::string bytes = writer_.render(frame, host_.terminal_size(), bells);
     if (!bytes.empty()) host_.write_output(bytes);
-    last_frame_ = frame;
 }
 
 void Console::release() {

@@ -64,8 +64,6 @@ class Console {
     int pending_bells_ = 0;
     CursorShape cursor_shape_ = CursorShape::Hidden;
     int cursor_row_ = 1, cursor_column_ = 1;
-    bool frame_valid_ = false;
-    Frame last_frame_{};
     bool released_ = false;
     bool terminal_gone_ = false;
     bool last_input_cr_ = false;
