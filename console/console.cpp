@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "console/clock.h"
@@ -55,6 +56,16 @@ void Console::print(std::string_view text, bool end_line_after) {
     } else {
         flush_long_transcript();
     }
+}
+
+void Console::echo(std::string_view text) {
+    if (output_terminal_) {
+        for (char c : text) screen_.write_character(static_cast<std::uint8_t>(c));
+        return;
+    }
+    transcript_ += text;
+    transcript_column_ += static_cast<int>(text.size());
+    flush_long_transcript();
 }
 
 void Console::flush_long_transcript() {
@@ -178,8 +189,24 @@ void Console::present() {
     pending_bells_ = 0;
     Frame frame = current_frame();
     frame.scrolled = screen_.take_scrolls();
-    std::string bytes = writer_.render(frame, host_.terminal_size(), bells);
+    const TerminalSize size = host_.terminal_size();
+    std::string bytes = writer_.render(frame, size, bells);
     if (!bytes.empty()) host_.write_output(bytes);
+    prepare_signal_ending(frame, size);
+}
+
+void Console::prepare_signal_ending(const Frame& shown, TerminalSize size) {
+    // What release() would write from here: the label row blanked, the cursor where it stands.
+    Frame last = shown;
+    if (screen_.key_labels_on()) {
+        std::fill(last.cells.end() - screen_columns, last.cells.end(),
+                  Cell{' ', screen_.attribute()});
+    }
+    last.cursor = CursorShape::Hidden;
+    FrameWriter writer = writer_;
+    std::string bytes = writer.render(last, size);
+    bytes += writer.release(last);
+    host_.prepare_signal_ending(bytes);
 }
 
 void Console::release() {

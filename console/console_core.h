@@ -22,6 +22,9 @@ class Console {
     bool input_redirected() const { return !input_terminal_; }
 
     void print(std::string_view text, bool end_line);
+    // Characters written on from the cursor as they were typed: no fit rule, control codes
+    // shown as glyphs.
+    void echo(std::string_view text);
     // A line end on whichever output is in use.
     void end_line();
     void beep();
@@ -32,9 +35,7 @@ class Console {
     // Shows the screen, then sleeps until input may be waiting or the terminal needs painting.
     void idle();
     // Whether the last byte taken from a redirected input was a carriage return.
-    bool last_input_was_carriage_return() const {
-        return last_input_cr_;
-    }
+    bool last_input_was_carriage_return() const { return last_input_cr_; }
     // Throws away every key typed so far.
     void discard_typed_keys();
 
@@ -52,6 +53,7 @@ class Console {
     bool pull_input();
     void flush_long_transcript();
     Frame current_frame() const;
+    void prepare_signal_ending(const Frame& shown, TerminalSize size);
 
     Host& host_;
     bool input_terminal_;

@@ -29,7 +29,10 @@ class FrameWriter {
     // The bytes that make the terminal show `next`; bells are sounded after the cells.
     std::string render(const Frame& next, TerminalSize size, int bells = 0);
     // The next render clears the terminal and paints everything (resize, resume).
-    void invalidate() { painted_ = false; }
+    void invalidate() {
+        painted_ = false;
+        forget_terminal_state();
+    }
     // Leaves the terminal usable by the shell: cursor at the frame's cursor position, shown with
     // the default shape, attributes reset.
     std::string release(const Frame& last);

@@ -47,6 +47,8 @@ class Host {
 
     // Gives the terminal back as it was found: settings, signal handlers.
     virtual void restore_terminal() = 0;
+    // The bytes that end the screen now, for a signal that ends the program between frames.
+    virtual void prepare_signal_ending(std::string_view bytes) { (void)bytes; }
 
     [[noreturn]] virtual void exit_process(int code) = 0;
     // Replaces this process; returns the errno of a failed execve.

@@ -103,7 +103,7 @@ void leave_line(const EntryLine& line, LineOnScreen& view) {
     c.hide_cursor();
     const auto [row, column] = view.place(line.cursor());
     if (c.output_redirected()) {
-        c.print(line.text(), false);
+        c.echo(line.text());
     } else {
         c.screen().set_cursor(row, column);
     }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 
 extern char** environ;
 
@@ -20,20 +21,54 @@ namespace qav {
 namespace {
 
 // State the signal handlers need; only async-signal-safe operations touch it there.
+//
+// The terminal put in raw mode: standard input's when it is one (its keys come raw), otherwise
+// standard output's, so that it neither echoes typing over the screen nor turns the frames'
+// line feeds into CR LF.
+int terminal_fd = -1;
+bool keys_from_terminal = false;
 termios saved_settings;
-bool have_saved_settings = false;
-bool raw_mode_on = false;
+volatile sig_atomic_t raw_mode_on = 0;
+volatile sig_atomic_t drawing_on_terminal = 0;
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t repaint_requested = 0;
 volatile sig_atomic_t resumed = 0;
 
-constexpr int watched_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH,
-                                   SIGCONT, SIGTSTP, SIGPIPE};
-struct sigaction previous_actions[sizeof watched_signals / sizeof watched_signals[0]];
+#if defined(__SANITIZE_ADDRESS__)
+#define QAV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QAV_SANITIZED 1
+#endif
+#endif
+#ifndef QAV_SANITIZED
+#define QAV_SANITIZED 0
+#endif
+
+// Signals that end the program; the faults among them are left to the sanitizers when those
+// are built in, so that their reports are not lost.
+constexpr int ending_signals[] = {
+    SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT,
+#if !QAV_SANITIZED
+    SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
+#endif
+};
+constexpr int other_signals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGPIPE};
+constexpr std::size_t signal_count = std::size(ending_signals) + std::size(other_signals);
+int watched_signals[signal_count];
+struct sigaction previous_actions[signal_count];
 bool handlers_installed = false;
 
 // What gives the terminal its cursor and attributes back, whatever it showed last.
 constexpr char terminal_reset[] = "\x1b[0m\x1b[0 q\x1b[?25h";
+
+// The bytes that end the screen as end_program would (label row blanked, cursor at the
+// console's position, shown, attributes reset), kept ready for a signal: two buffers, the
+// handler reads the one not being written.
+constexpr std::size_t ending_capacity = 2048;
+char ending_bytes[2][ending_capacity];
+volatile sig_atomic_t ending_length[2] = {0, 0};
+volatile sig_atomic_t ending_current = -1;
 
 void write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -52,24 +87,40 @@ void write_all(int fd, const char* data, std::size_t size) {
     }
 }
 
+void write_ending() {
+    if (drawing_on_terminal == 0) return;  // a transcript gets no terminal codes
+    const int current = ending_current;
+    if (current >= 0) {
+        write_all(STDOUT_FILENO, ending_bytes[current],
+                  static_cast<std::size_t>(ending_length[current]));
+    } else {
+        write_all(STDOUT_FILENO, terminal_reset, sizeof terminal_reset - 1);
+    }
+}
+
 void leave_raw_mode() {
-    if (raw_mode_on && have_saved_settings) {
-        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_settings);
-        raw_mode_on = false;
+    if (raw_mode_on != 0) {
+        // The flag first: a stop signal arriving in between must not put raw mode back.
+        raw_mode_on = 0;
+        ::tcsetattr(terminal_fd, TCSADRAIN, &saved_settings);
     }
 }
 
 bool enter_raw_mode() {
-    if (!have_saved_settings) return false;
+    if (terminal_fd < 0) return false;
     termios raw = saved_settings;
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    if (keys_from_terminal) {
+        raw.c_iflag &=
+            ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+        raw.c_cflag |= CS8;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) return false;
-    raw_mode_on = true;
+    if (::tcsetattr(terminal_fd, TCSADRAIN, &raw) != 0) return false;
+    raw_mode_on = 1;
     return true;
 }
 
@@ -82,7 +133,7 @@ void wake() {
 
 void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
-    if (raw_mode_on) write_all(STDOUT_FILENO, terminal_reset, sizeof terminal_reset - 1);
+    write_ending();
     leave_raw_mode();
     // SA_RESETHAND has put the default action back: the process now ends by this signal.
     ::raise(signal_number);
@@ -91,8 +142,8 @@ void on_ending_signal(int signal_number) {
 
 void on_stop_signal(int) {
     const int saved_errno = errno;
-    const bool was_raw = raw_mode_on;
-    if (was_raw) write_all(STDOUT_FILENO, terminal_reset, sizeof terminal_reset - 1);
+    const bool was_raw = raw_mode_on != 0;
+    write_ending();
     leave_raw_mode();
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -123,14 +174,26 @@ void on_wake_signal(int signal_number) {
     errno = saved_errno;
 }
 
+// A descriptor of our own must never take the number of a closed standard stream.
+int above_standard_streams(int fd) {
+    if (fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
 void install_handlers() {
     if (::pipe(wake_pipe) == 0) {
-        for (int fd : wake_pipe) {
+        for (int& fd : wake_pipe) {
+            fd = above_standard_streams(fd);
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    for (std::size_t i = 0; i < std::size(watched_signals); ++i) {
+    std::size_t i = 0;
+    for (int s : ending_signals) watched_signals[i++] = s;
+    for (int s : other_signals) watched_signals[i++] = s;
+    for (i = 0; i < signal_count; ++i) {
         const int s = watched_signals[i];
         struct sigaction action {};
         ::sigemptyset(&action.sa_mask);
@@ -152,7 +215,7 @@ void install_handlers() {
 
 void remove_handlers() {
     if (!handlers_installed) return;
-    for (std::size_t i = 0; i < std::size(watched_signals); ++i)
+    for (std::size_t i = 0; i < signal_count; ++i)
         ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
     handlers_installed = false;
     for (int& fd : wake_pipe) {
@@ -170,18 +233,37 @@ PosixHost::PosixHost(int argc, char** argv)
     for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
     // The terminal says whether it takes 24-bit colour.
     if (const char* colorterm = std::getenv("COLORTERM")) {
-        truecolor_ = std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0;
+        truecolor_ =
+            std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0;
     }
+    drawing_on_terminal = output_terminal_ ? 1 : 0;
+    keys_from_terminal = input_terminal_;
     if (input_terminal_) {
-        if (::tcgetattr(STDIN_FILENO, &saved_settings) != 0)
-            throw StartupFailure("terminal settings cannot be read");
-        have_saved_settings = true;
+        terminal_fd = STDIN_FILENO;
+    } else if (output_terminal_) {
+        terminal_fd = STDOUT_FILENO;
     }
+    if (terminal_fd >= 0 && ::tcgetattr(terminal_fd, &saved_settings) != 0)
+        throw StartupFailure("terminal settings cannot be read");
     install_handlers();
-    if (input_terminal_ && !enter_raw_mode()) {
+    if (terminal_fd >= 0 && !enter_raw_mode()) {
         remove_handlers();
         throw StartupFailure("terminal settings cannot be set");
     }
+    // An exception nobody catches still gives the terminal back.
+    std::set_terminate([] {
+        write_ending();
+        leave_raw_mode();
+        std::abort();
+    });
+}
+
+void PosixHost::prepare_signal_ending(std::string_view bytes) {
+    if (bytes.size() > ending_capacity) bytes = terminal_reset;
+    const int next = ending_current == 0 ? 1 : 0;
+    std::memcpy(ending_bytes[next], bytes.data(), bytes.size());
+    ending_length[next] = static_cast<sig_atomic_t>(bytes.size());
+    ending_current = next;
 }
 
 PosixHost::~PosixHost() {
@@ -241,7 +323,7 @@ bool PosixHost::wait_for_input(int timeout_ms) {
     }
     if (resumed != 0) {
         // Continued after a stop: the shell may have changed the terminal meanwhile.
-        if (input_terminal_) enter_raw_mode();
+        if (terminal_fd >= 0) enter_raw_mode();
         resumed = 0;
     }
     if (repaint_requested != 0) {

@@ -18,33 +18,28 @@ struct StartupFailure : std::runtime_error {
 // The real host: standard input and output, termios raw mode and the signals that must give
 // the terminal back.
 class PosixHost final : public Host {
-public:
+  public:
     PosixHost(int argc, char** argv);
     ~PosixHost() override;
     PosixHost(const PosixHost&) = delete;
     PosixHost& operator=(const PosixHost&) = delete;
 
-    bool input_is_terminal() const override {
-        return input_terminal_;
-    }
-    bool output_is_terminal() const override {
-        return output_terminal_;
-    }
+    bool input_is_terminal() const override { return input_terminal_; }
+    bool output_is_terminal() const override { return output_terminal_; }
     void write_output(std::string_view bytes) override;
     ReadStatus read_input(std::string& into, std::size_t max) override;
     bool wait_for_input(int timeout_ms) override;
     void pause_ms(int milliseconds) override;
     TerminalSize terminal_size() const override;
-    bool truecolor() const override {
-        return truecolor_;
-    }
+    bool truecolor() const override { return truecolor_; }
     LocalTime local_time() const override;
     void restore_terminal() override;
+    void prepare_signal_ending(std::string_view bytes) override;
     [[noreturn]] void exit_process(int code) override;
     int exec(const std::string& path) override;
     std::string working_directory() const override;
 
-private:
+  private:
     bool input_terminal_;
     bool output_terminal_;
     bool truecolor_;

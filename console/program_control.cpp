@@ -87,7 +87,7 @@ void break_program() {
     Console& c = console();
     c.discard_typed_keys();
     c.hide_cursor();
-    c.print("*Break*", false);
+    c.echo("*Break*");
     wait_for_acknowledgement();
     terminate(0);
 }

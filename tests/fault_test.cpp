@@ -282,6 +282,17 @@ TEST_F(Faults, EndOfInputInsideTheEntryLineIsReportedWithOne) {
     }
 }
 
+// A closed standard input is an input that has ended, not one that never delivers (nothing of
+// the program's own may take its descriptor).
+TEST_F(Faults, ClosedStandardInputIsAnEndedInput) {
+    for (const auto& [program, code] : {std::pair{QAVLUBES_PATH, 0}, std::pair{QAVWORDS_PATH, 1}}) {
+        const std::string command = std::string("timeout 5 '") + program + "' <&- >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << program;
+        EXPECT_EQ(WEXITSTATUS(status), code) << program;
+    }
+}
+
 struct Cell {
     int foreground;
     int background;

@@ -23,18 +23,19 @@ TEST(JobControl, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
 
     const std::size_t before_stop = t.bytes_received();
     t.signal(SIGTSTP);
-    ASSERT_TRUE(t.wait_until([&] { return t.raw_output().find("\x1b[2J", before_stop) !=
-                                          std::string::npos; }))
-        << "no repaint after the stop request";
+    ASSERT_TRUE(t.wait_until([&] {
+        return t.raw_output().find("\x1b[2J", before_stop) != std::string::npos;
+    })) << "no repaint after the stop request";
     EXPECT_NE(t.raw_output().find("\x1b[?25h", before_stop), std::string::npos)
         << "the cursor was not given back";
     ASSERT_TRUE(t.wait_for_row(7, banner_row));
     EXPECT_FALSE(same_settings(t.settings(), t.settings_before()));
+    EXPECT_FALSE(t.cursor_visible());  // hidden again by the repaint
 
     const std::size_t before_continue = t.bytes_received();
     t.signal(SIGCONT);
-    ASSERT_TRUE(t.wait_until([&] { return t.raw_output().find("\x1b[2J", before_continue) !=
-                                          std::string::npos; }));
+    ASSERT_TRUE(t.wait_until(
+        [&] { return t.raw_output().find("\x1b[2J", before_continue) != std::string::npos; }));
     t.send("x");  // the program still takes keys
     ASSERT_TRUE(t.wait_until([&] { return t.row(7) != banner_row; }));
     t.signal(SIGTERM);

@@ -250,6 +250,17 @@ TEST(NumberEntry, CtrlCBreaksAtTheCursorAndEndsAfterOneMoreKey) {
     }
 }
 
+// "*Break*" goes on from the cursor like typed text: no line end first near the row's end.
+TEST(NumberEntry, BreakNearTheRowEndWrapsInsteadOfMovingDown) {
+    ScriptedHost host;
+    host.type_ahead(std::string(29, '7') + "\x03");
+    host.type_later("k");
+    EXPECT_EQ(read_numbers(host, 1).exit_code, 0);
+    EXPECT_EQ(row(5), prompt + std::string(29, '7') + "*Break");
+    EXPECT_EQ(row(6), "*");
+    EXPECT_EQ(row(7), "Hit any key to return to system");
+}
+
 TEST(NumberEntry, TypedAheadBurstIsDrawnInOneFrame) {
     ScriptedHost host;
     host.type_later(pattern(200));  // arrives while the entry waits with the prompt shown
@@ -321,11 +332,14 @@ TEST(NumberEntry, RedirectedOutputIsATranscriptOfPromptsEchoesAndLineEnds) {
     ScriptedHost host;
     host.input_terminal = false;
     host.output_terminal = false;
-    host.type_ahead("abc\r\n40000\n12\r\n");
+    // The last entry is longer than the rest of the prompt's row: it goes on behind the prompt.
+    const std::string long_entry = std::string(44, '0') + "12";
+    host.type_ahead("abc\r\n40000\n" + long_entry + "\r\n");
     const Entry result = read_numbers(host, 1);
     EXPECT_EQ(result.values, std::vector<int>{12});
     EXPECT_EQ(host.output, prompt + "abc\r\n\r\nRedo from start\r\n" + prompt +
-                               "40000\r\n\r\nOverflow\r\nRedo from start\r\n" + prompt + "12\r\n");
+                               "40000\r\n\r\nOverflow\r\nRedo from start\r\n" + prompt +
+                               long_entry + "\r\n");
 }
 
 // The built program in a pseudo-terminal: its menu waits in the entry line right away.

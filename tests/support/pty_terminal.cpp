@@ -84,13 +84,25 @@ PtyTerminal::PtyTerminal(const std::string& program, Options options) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
         throw std::runtime_error("openpty failed");
     ::tcgetattr(slave_, &before_);
+    int pipe_ends[2] = {-1, -1};
+    if (options.input_from_pipe && ::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
     child_ = ::fork();
     if (child_ == 0) {
         ::setsid();
         ::ioctl(slave_, TIOCSCTTY, 0);
-        ::dup2(slave_, 0);
+        ::dup2(options.input_from_pipe ? pipe_ends[0] : slave_, 0);
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);
+        if (!options.output_path.empty()) {
+            const int out = ::open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0) ::_exit(125);
+            ::dup2(out, 1);
+            ::close(out);
+        }
+        if (options.input_from_pipe) {
+            ::close(pipe_ends[0]);
+            ::close(pipe_ends[1]);
+        }
         ::close(master_);
         if (slave_ > 2) ::close(slave_);
         if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
@@ -104,6 +116,10 @@ PtyTerminal::PtyTerminal(const std::string& program, Options options) {
         argv.push_back(nullptr);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
+    }
+    if (options.input_from_pipe) {
+        ::close(pipe_ends[0]);
+        input_pipe_ = pipe_ends[1];
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     vterm_ = vterm_new(options.rows, options.columns);
@@ -119,6 +135,7 @@ PtyTerminal::~PtyTerminal() {
         ::waitpid(child_, nullptr, 0);
     }
     if (master_ >= 0) ::close(master_);
+    if (input_pipe_ >= 0) ::close(input_pipe_);
     if (slave_ >= 0) ::close(slave_);
     if (vterm_ != nullptr) vterm_free(vterm_);
 }
@@ -131,6 +148,15 @@ void PtyTerminal::send(std::string_view bytes) {
         } else {
             pump(10);
         }
+    }
+}
+
+void PtyTerminal::send_to_pipe(std::string_view bytes) {
+    ::signal(SIGPIPE, SIG_IGN);  // the program may have ended; a failed write is enough
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(input_pipe_, bytes.data(), bytes.size());
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 

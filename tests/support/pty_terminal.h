@@ -16,13 +16,15 @@ namespace qav::testing {
 // A built program running in a pseudo-terminal, its output turned back into cells by a real
 // terminal emulator library.
 class PtyTerminal {
-public:
+  public:
     struct Options {
         int rows = 25;
         int columns = 80;
         std::string directory;                 // empty: the current one
         std::vector<std::string> environment;  // added to TERM=xterm-256color
         std::vector<std::string> arguments;
+        bool input_from_pipe = false;  // standard input a pipe fed by send_to_pipe
+        std::string output_path;       // standard output to this file instead of the terminal
     };
 
     PtyTerminal(const std::string& program, Options options);
@@ -32,6 +34,8 @@ public:
     PtyTerminal& operator=(const PtyTerminal&) = delete;
 
     void send(std::string_view bytes);
+    // Writes to the program's standard input pipe (Options::input_from_pipe).
+    void send_to_pipe(std::string_view bytes);
     // Takes the program's output until `done` holds or the time is up; true when it held.
     bool wait_until(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
@@ -50,15 +54,11 @@ public:
     std::uint32_t foreground_rgb(int row, int column) const;
     int cursor_row() const;
     int cursor_column() const;
-    bool cursor_visible() const {
-        return cursor_visible_;
-    }
+    bool cursor_visible() const { return cursor_visible_; }
     int cursor_shape() const {  // 1 block, 2 underline, 3 bar (libvterm's numbering)
         return cursor_shape_;
     }
-    int bells() const {
-        return bells_;
-    }
+    int bells() const { return bells_; }
 
     void resize(int rows, int columns);
     void signal(int signal_number);
@@ -68,32 +68,21 @@ public:
 
     // The terminal settings of the pseudo-terminal now.
     termios settings() const;
-    const termios& settings_before() const {
-        return before_;
-    }
+    const termios& settings_before() const { return before_; }
     // Bytes received from the program so far, and the number of reads that brought them.
-    std::size_t bytes_received() const {
-        return bytes_;
-    }
-    const std::string& raw_output() const {
-        return raw_;
-    }
+    std::size_t bytes_received() const { return bytes_; }
+    const std::string& raw_output() const { return raw_; }
 
     // Callbacks from the emulator.
-    void set_cursor_visible(bool visible) {
-        cursor_visible_ = visible;
-    }
-    void set_cursor_shape(int shape) {
-        cursor_shape_ = shape;
-    }
-    void ring() {
-        ++bells_;
-    }
+    void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
+    void set_cursor_shape(int shape) { cursor_shape_ = shape; }
+    void ring() { ++bells_; }
 
-private:
+  private:
     bool pump(int timeout_ms);
 
     int master_ = -1;
+    int input_pipe_ = -1;
     int slave_ = -1;
     pid_t child_ = -1;
     int status_ = 0;

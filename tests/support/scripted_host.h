@@ -19,7 +19,7 @@ struct ScriptExhausted {};
 // terminal. Keys come in chunks: the first is typed ahead, each later one arrives when the
 // program next waits.
 class ScriptedHost final : public Host {
-public:
+  public:
     bool input_terminal = true;
     bool output_terminal = true;
     bool colour_24bit = false;
@@ -27,63 +27,43 @@ public:
     LocalTime time{1994, 1, 1, 9, 5, 3, 0};
     std::string directory = "/nonexistent";
 
-    std::string output;              // every byte written
-    int writes = 0;                  // one per frame
+    std::string output;  // every byte written
+    int writes = 0;      // one per frame
     int waits = 0;
     int pauses = 0;
     bool restored = false;
     std::vector<std::string> execs;  // paths handed to exec
     int exec_errno = 2;
-    bool hung_up = false;           // the keyboard's terminal reads as ended once drained
+    std::string signal_ending;  // what a signal would write now
+    bool hung_up = false;       // the keyboard's terminal reads as ended once drained
 
     // Bytes waiting now, as if typed before the program asked.
-    void type_ahead(std::string_view bytes) {
-        readable_ += bytes;
-    }
+    void type_ahead(std::string_view bytes) { readable_ += bytes; }
     // Bytes that arrive when the program next waits.
-    void type_later(std::string_view bytes) {
-        chunks_.emplace_back(bytes);
-    }
+    void type_later(std::string_view bytes) { chunks_.emplace_back(bytes); }
 
-    bool input_is_terminal() const override {
-        return input_terminal;
-    }
-    bool output_is_terminal() const override {
-        return output_terminal;
-    }
+    bool input_is_terminal() const override { return input_terminal; }
+    bool output_is_terminal() const override { return output_terminal; }
     void write_output(std::string_view bytes) override;
     ReadStatus read_input(std::string& into, std::size_t max) override;
     bool wait_for_input(int timeout_ms) override;
-    void pause_ms(int) override {
-        ++pauses;
-    }
-    TerminalSize terminal_size() const override {
-        return size;
-    }
-    bool truecolor() const override {
-        return colour_24bit;
-    }
-    LocalTime local_time() const override {
-        return time;
-    }
-    void restore_terminal() override {
-        restored = true;
-    }
-    [[noreturn]] void exit_process(int code) override {
-        throw ProgramExit{code};
-    }
+    void pause_ms(int) override { ++pauses; }
+    TerminalSize terminal_size() const override { return size; }
+    bool truecolor() const override { return colour_24bit; }
+    LocalTime local_time() const override { return time; }
+    void restore_terminal() override { restored = true; }
+    void prepare_signal_ending(std::string_view bytes) override { signal_ending = bytes; }
+    [[noreturn]] void exit_process(int code) override { throw ProgramExit{code}; }
     int exec(const std::string& path) override {
         execs.push_back(path);
         return exec_errno;
     }
-    std::string working_directory() const override {
-        return directory;
-    }
+    std::string working_directory() const override { return directory; }
 
     // Where output went since the last call: for checking one step's bytes.
     std::string take_output();
 
-private:
+  private:
     std::string readable_;
     std::vector<std::string> chunks_;
     std::size_t next_chunk_ = 0;

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/pty_terminal.h"
+
+namespace qav {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyTerminal;
+using testing::same_settings;
+
+const std::string menu_title = "         QAV's Papertrove                      Lexplay MENU";
+const std::string homonym_heading = "                 Homynyms (Words that sound the same)";
+
+int ended_by(PtyTerminal& t, int signal_number) {
+    t.signal(signal_number);
+    const int status = t.wait_exit();
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+// Keys from a pipe, the screen on a terminal: the terminal must still neither echo nor add
+// carriage returns to the frames, and gets its settings back at the end.
+TEST(TerminalRestore, PipedKeysStillDrawExactlyOnTheTerminal) {
+    PtyTerminal::Options options;
+    options.input_from_pipe = true;
+    PtyTerminal t(QAVWORDS_PATH, options);
+    ASSERT_TRUE(t.wait_for_row(8, menu_title)) << t.screen_text();
+    EXPECT_FALSE(same_settings(t.settings(), t.settings_before()));
+    t.send_to_pipe("1\r");
+    ASSERT_TRUE(t.wait_for_row(16, homonym_heading)) << t.screen_text();
+    for (int row = 1; row <= 15; ++row) EXPECT_EQ(t.row(row), "") << "row " << row;
+    EXPECT_EQ(t.row(18).find_first_not_of(' '), 17u) << t.row(18);
+    const std::size_t before = t.bytes_received();
+    EXPECT_EQ(ended_by(t, SIGTERM), SIGTERM);
+    EXPECT_NE(t.raw_output().find("\x1b[?25h", before), std::string::npos);
+    EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+}
+
+// A signal ends the screen as the exit entry would: the key-label row gone, the cursor shown
+// where it stood.
+TEST(TerminalRestore, SignalEndingRemovesTheLabelRowAndLeavesTheCursorInPlace) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal_number);
+        PtyTerminal t(QAVWORDS_PATH);
+        ASSERT_TRUE(t.wait_for_row(8, menu_title));
+        t.send("12\x14");  // two digits, then Ctrl+T
+        ASSERT_TRUE(t.wait_until([&] { return t.row(25).rfind("1       2", 0) == 0; }))
+            << t.screen_text();
+        EXPECT_EQ(ended_by(t, signal_number), signal_number);
+        EXPECT_EQ(t.row(25), "");
+        EXPECT_TRUE(t.cursor_visible());
+        EXPECT_EQ(t.cursor_row(), 24);
+        EXPECT_EQ(t.cursor_column(), 48);
+        EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+    }
+}
+
+TEST(TerminalRestore, SignalIntoATranscriptWritesNoTerminalCodes) {
+    char pattern[] = "/tmp/qav_transcript_XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    PtyTerminal::Options options;
+    options.output_path = pattern;
+    PtyTerminal t(QAVWORDS_PATH, options);
+    auto transcript = [&] {
+        std::ifstream in(pattern, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // The transcript is written when the program waits for the answer.
+    ASSERT_TRUE(
+        t.wait_until([&] { return transcript().find("Your answer is") != std::string::npos; }));
+    EXPECT_EQ(ended_by(t, SIGTERM), SIGTERM);
+    EXPECT_EQ(transcript().find('\x1b'), std::string::npos);
+    EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+    ::unlink(pattern);
+}
+
+}  // namespace
+}  // namespace qav
