@@ -191,8 +191,9 @@ void Console::present() {
     frame.scrolled = screen_.take_scrolls();
     const TerminalSize size = host_.terminal_size();
     std::string bytes = writer_.render(frame, size, bells);
-    if (!bytes.empty()) host_.write_output(bytes);
+    // Ready before the frame goes out, so that a signal arriving at any moment finds it.
     prepare_signal_ending(frame, size);
+    if (!bytes.empty()) host_.write_output(bytes);
 }
 
 void Console::prepare_signal_ending(const Frame& shown, TerminalSize size) {
@@ -203,7 +204,10 @@ void Console::prepare_signal_ending(const Frame& shown, TerminalSize size) {
                   Cell{' ', screen_.attribute()});
     }
     last.cursor = CursorShape::Hidden;
+    // Absolute moves and a full attribute: the bytes must not depend on where the terminal's
+    // cursor stands when the signal comes.
     FrameWriter writer = writer_;
+    writer.forget_terminal_state();
     std::string bytes = writer.render(last, size);
     bytes += writer.release(last);
     host_.prepare_signal_ending(bytes);
