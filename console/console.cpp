@@ -97,10 +97,10 @@ void Console::beep() {
 
 bool Console::pull_input() {
     std::string bytes;
-    // Redirected input is taken a byte at a time so that a program started in our place
-    // reads on from exactly where we stopped.
     if (!input_terminal_ || terminal_gone_) return false;
-    const ReadStatus status = host_.read_input(bytes, 4096);
+    // One byte at a time: what the program has not used yet stays in the terminal for a
+    // program started in our place.
+    const ReadStatus status = host_.read_input(bytes, 1);
     // A terminal that reads as ended has hung up: no key can come any more.
     if (status == ReadStatus::EndOfInput) terminal_gone_ = true;
     if (status != ReadStatus::Data) return false;
@@ -139,7 +139,11 @@ Console::KeyStatus Console::next_key(std::string& key) {
 void Console::idle() {
     present();
     if (input_terminal_ && decoder_.has_partial()) {
-        if (host_.wait_for_input(escape_delay_ms)) writer_.invalidate();
+        // A repaint request cuts the delay short: the rest of the sequence gets another one.
+        if (host_.wait_for_input(escape_delay_ms)) {
+            writer_.invalidate();
+            return;
+        }
         if (!pull_input()) decoder_.flush_partial();
         return;
     }
@@ -206,9 +210,11 @@ void Console::prepare_signal_ending(const Frame& shown, TerminalSize size) {
     last.cursor = CursorShape::Hidden;
     // Absolute moves and a full attribute: the bytes must not depend on where the terminal's
     // cursor stands when the signal comes.
+    // It also cancels an escape sequence that the signal cut short and the scroll region.
     FrameWriter writer = writer_;
     writer.forget_terminal_state();
-    std::string bytes = writer.render(last, size);
+    std::string bytes = "\x18\x1b[r";
+    bytes += writer.render(last, size);
     bytes += writer.release(last);
     host_.prepare_signal_ending(bytes);
 }

@@ -259,7 +259,11 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
 
 std::string FrameWriter::release(const Frame& last) {
     std::string out;
-    if (!notice_shown_) move_to(last.cursor_row, std::min(last.cursor_column, screen_columns), out);
+    if (notice_shown_) {
+        out += "\r\n";  // the shell goes on below the notice, not glued to it
+    } else {
+        move_to(last.cursor_row, std::min(last.cursor_column, screen_columns), out);
+    }
     out += "\x1b[0m\x1b[0 q\x1b[?25h";
     forget_terminal_state();
     return out;

@@ -31,6 +31,7 @@ class FrameWriter {
     // The next render clears the terminal and paints everything (resize, resume).
     void invalidate() {
         painted_ = false;
+        notice_shown_ = false;  // the notice too is drawn again, for the new width
         forget_terminal_state();
     }
     // Leaves the terminal usable by the shell: cursor at the frame's cursor position, shown with

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,14 +22,19 @@ namespace qav {
 namespace {
 
 // State the signal handlers need; only async-signal-safe operations touch it there.
-//
-// The terminal put in raw mode: standard input's when it is one (its keys come raw), otherwise
-// standard output's, so that it neither echoes typing over the screen nor turns the frames'
-// line feeds into CR LF.
-int terminal_fd = -1;
-bool keys_from_terminal = false;
-termios saved_settings;
-volatile sig_atomic_t raw_mode_on = 0;
+
+// The terminals put in raw mode: standard input's when it is one (its keys come raw), and
+// standard output's when it is another terminal or the only one, so that it neither echoes
+// typing over the screen nor turns the frames' line feeds into CR LF.
+struct Terminal {
+    int fd = -1;
+    bool keys = false;
+    termios saved{};
+    volatile sig_atomic_t raw = 0;
+};
+Terminal terminals[2];
+int terminal_count = 0;
+
 volatile sig_atomic_t drawing_on_terminal = 0;
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t repaint_requested = 0;
@@ -45,19 +51,22 @@ volatile sig_atomic_t resumed = 0;
 #define QAV_SANITIZED 0
 #endif
 
-// Signals that end the program; the faults among them are left to the sanitizers when those
-// are built in, so that their reports are not lost.
+// Every signal whose default action ends the process; the faults among them are left to the
+// sanitizers when those are built in, so that their reports are not lost.
 constexpr int ending_signals[] = {
-    SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT,
+    SIGTERM, SIGHUP,  SIGQUIT, SIGINT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,  SIGPWR,  SIGSYS,  SIGTRAP, SIGSTKFLT,
 #if !QAV_SANITIZED
-    SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
+    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
 #endif
 };
 constexpr int other_signals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGPIPE};
 constexpr std::size_t signal_count = std::size(ending_signals) + std::size(other_signals);
 int watched_signals[signal_count];
 struct sigaction previous_actions[signal_count];
+bool installed[signal_count];
 bool handlers_installed = false;
+sigset_t handled_set;
 
 // What gives the terminal its cursor and attributes back, whatever it showed last.
 constexpr char terminal_reset[] = "\x1b[0m\x1b[0 q\x1b[?25h";
@@ -87,9 +96,12 @@ void write_all(int fd, const char* data, std::size_t size) {
     }
 }
 
+// Written once at most: the screen's ending is not repeated by a later signal or abort.
 void write_ending() {
     if (drawing_on_terminal == 0) return;  // a transcript gets no terminal codes
+    drawing_on_terminal = 0;
     const int current = ending_current;
+    std::atomic_signal_fence(std::memory_order_acquire);
     if (current >= 0) {
         write_all(STDOUT_FILENO, ending_bytes[current],
                   static_cast<std::size_t>(ending_length[current]));
@@ -98,30 +110,65 @@ void write_ending() {
     }
 }
 
-void leave_raw_mode() {
-    if (raw_mode_on != 0) {
-        // The flag first: a stop signal arriving in between must not put raw mode back.
-        raw_mode_on = 0;
-        ::tcsetattr(terminal_fd, TCSADRAIN, &saved_settings);
+int set_settings(int fd, const termios& settings) {
+    int result;
+    do {
+        result = ::tcsetattr(fd, TCSADRAIN, &settings);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Callers outside the handlers block the handled signals around these two, so that no
+// handler sees a terminal half switched.
+void leave_raw_mode_unguarded() {
+    for (int i = 0; i < terminal_count; ++i) {
+        Terminal& t = terminals[i];
+        if (t.raw != 0) {
+            set_settings(t.fd, t.saved);
+            t.raw = 0;
+        }
     }
 }
 
-bool enter_raw_mode() {
-    if (terminal_fd < 0) return false;
-    termios raw = saved_settings;
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-    if (keys_from_terminal) {
-        raw.c_iflag &=
-            ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
-        raw.c_cflag |= CS8;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+bool enter_raw_mode_unguarded() {
+    for (int i = 0; i < terminal_count; ++i) {
+        Terminal& t = terminals[i];
+        termios raw = t.saved;
+        raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+        if (t.keys) {
+            raw.c_iflag &=
+                ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+            raw.c_cflag |= CS8;
+            raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+        }
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (set_settings(t.fd, raw) != 0) return false;
+        t.raw = 1;
     }
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(terminal_fd, TCSADRAIN, &raw) != 0) return false;
-    raw_mode_on = 1;
     return true;
+}
+
+class SignalsHeld {
+  public:
+    SignalsHeld() { ::sigprocmask(SIG_BLOCK, &handled_set, &previous_); }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+void leave_raw_mode() {
+    SignalsHeld held;
+    leave_raw_mode_unguarded();
+}
+
+bool enter_raw_mode() {
+    SignalsHeld held;
+    return enter_raw_mode_unguarded();
 }
 
 void wake() {
@@ -131,35 +178,42 @@ void wake() {
     }
 }
 
+void let_through(int signal_number) {
+    sigset_t one;
+    ::sigemptyset(&one);
+    ::sigaddset(&one, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+}
+
 void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
     write_ending();
-    leave_raw_mode();
+    leave_raw_mode_unguarded();
     // SA_RESETHAND has put the default action back: the process now ends by this signal.
     ::raise(signal_number);
+    let_through(signal_number);
     errno = saved_errno;
 }
 
 void on_stop_signal(int) {
     const int saved_errno = errno;
-    const bool was_raw = raw_mode_on != 0;
+    bool was_raw = false;
+    for (int i = 0; i < terminal_count; ++i) was_raw = was_raw || terminals[i].raw != 0;
+    const sig_atomic_t was_drawing = drawing_on_terminal;
     write_ending();
-    leave_raw_mode();
+    leave_raw_mode_unguarded();
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     ::sigaction(SIGTSTP, &stop, nullptr);
-    // The signal is blocked while its handler runs: let it through so the stop happens here.
-    sigset_t tstp;
-    ::sigemptyset(&tstp);
-    ::sigaddset(&tstp, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     ::raise(SIGTSTP);
+    let_through(SIGTSTP);  // the stop happens here
     // Continued, or not stopped at all (an orphaned process group ignores the stop): either
     // way the program goes on, in raw mode, with the screen painted afresh.
-    if (was_raw) enter_raw_mode();
+    drawing_on_terminal = was_drawing;
+    if (was_raw) enter_raw_mode_unguarded();
     struct sigaction again {};
     again.sa_handler = on_stop_signal;
-    ::sigemptyset(&again.sa_mask);
+    again.sa_mask = handled_set;
     ::sigaction(SIGTSTP, &again, nullptr);
     repaint_requested = 1;
     wake();
@@ -193,22 +247,31 @@ void install_handlers() {
     std::size_t i = 0;
     for (int s : ending_signals) watched_signals[i++] = s;
     for (int s : other_signals) watched_signals[i++] = s;
+    ::sigemptyset(&handled_set);
+    for (int s : watched_signals) ::sigaddset(&handled_set, s);
     for (i = 0; i < signal_count; ++i) {
         const int s = watched_signals[i];
+        installed[i] = false;
+        if (::sigaction(s, nullptr, &previous_actions[i]) != 0) continue;
+        // What the caller chose to ignore (nohup, trap '') stays ignored.
+        if (previous_actions[i].sa_handler == SIG_IGN && s != SIGPIPE && s != SIGWINCH &&
+            s != SIGCONT)
+            continue;
         struct sigaction action {};
-        ::sigemptyset(&action.sa_mask);
+        action.sa_mask = handled_set;  // no handler runs inside another
         if (s == SIGWINCH || s == SIGCONT) {
             action.sa_handler = on_wake_signal;
             action.sa_flags = SA_RESTART;
         } else if (s == SIGTSTP) {
             action.sa_handler = on_stop_signal;
+            action.sa_flags = SA_RESTART;
         } else if (s == SIGPIPE) {
             action.sa_handler = SIG_IGN;  // a closed output shows up as EPIPE from write
         } else {
             action.sa_handler = on_ending_signal;
-            action.sa_flags = SA_RESETHAND | SA_NODEFER;
+            action.sa_flags = SA_RESETHAND;
         }
-        ::sigaction(s, &action, &previous_actions[i]);
+        installed[i] = ::sigaction(s, &action, nullptr) == 0;
     }
     handlers_installed = true;
 }
@@ -216,12 +279,18 @@ void install_handlers() {
 void remove_handlers() {
     if (!handlers_installed) return;
     for (std::size_t i = 0; i < signal_count; ++i)
-        ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
+        if (installed[i]) ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
     handlers_installed = false;
     for (int& fd : wake_pipe) {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
+}
+
+bool same_device(int a, int b) {
+    struct stat first {
+    }, second{};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
 }  // namespace
@@ -237,16 +306,17 @@ PosixHost::PosixHost(int argc, char** argv)
             std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0;
     }
     drawing_on_terminal = output_terminal_ ? 1 : 0;
-    keys_from_terminal = input_terminal_;
-    if (input_terminal_) {
-        terminal_fd = STDIN_FILENO;
-    } else if (output_terminal_) {
-        terminal_fd = STDOUT_FILENO;
+    terminal_count = 0;
+    if (input_terminal_) terminals[terminal_count++] = {STDIN_FILENO, true, {}, 0};
+    if (output_terminal_ && !(input_terminal_ && same_device(STDIN_FILENO, STDOUT_FILENO)))
+        terminals[terminal_count++] = {STDOUT_FILENO, false, {}, 0};
+    for (int i = 0; i < terminal_count; ++i) {
+        if (::tcgetattr(terminals[i].fd, &terminals[i].saved) != 0)
+            throw StartupFailure("terminal settings cannot be read");
     }
-    if (terminal_fd >= 0 && ::tcgetattr(terminal_fd, &saved_settings) != 0)
-        throw StartupFailure("terminal settings cannot be read");
     install_handlers();
-    if (terminal_fd >= 0 && !enter_raw_mode()) {
+    if (!enter_raw_mode()) {
+        leave_raw_mode();
         remove_handlers();
         throw StartupFailure("terminal settings cannot be set");
     }
@@ -263,6 +333,7 @@ void PosixHost::prepare_signal_ending(std::string_view bytes) {
     const int next = ending_current == 0 ? 1 : 0;
     std::memcpy(ending_bytes[next], bytes.data(), bytes.size());
     ending_length[next] = static_cast<sig_atomic_t>(bytes.size());
+    std::atomic_signal_fence(std::memory_order_release);
     ending_current = next;
 }
 
@@ -323,7 +394,7 @@ bool PosixHost::wait_for_input(int timeout_ms) {
     }
     if (resumed != 0) {
         // Continued after a stop: the shell may have changed the terminal meanwhile.
-        if (terminal_fd >= 0) enter_raw_mode();
+        enter_raw_mode();
         resumed = 0;
     }
     if (repaint_requested != 0) {
@@ -363,6 +434,7 @@ LocalTime PosixHost::local_time() const {
 }
 
 void PosixHost::restore_terminal() {
+    drawing_on_terminal = 0;  // the console has written the screen's ending itself
     leave_raw_mode();
     remove_handlers();
 }

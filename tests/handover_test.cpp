@@ -127,6 +127,21 @@ TEST_F(Handover, StubTakesOverTheProcess) {
     }
 }
 
+// Keys typed after the entry that hands over are the started program's, as they would be from
+// a keyboard buffer: nothing reads them away before it starts.
+TEST_F(Handover, KeysTypedAheadReachTheStartedProgram) {
+    make_file("QAVMAIN.EXE",
+              "#!/bin/sh\n"
+              "IFS= read -r line\n"
+              "printf '%s' \"$line\" > typed.txt\n",
+              0755);
+    auto t = start_words();
+    t->send("29\rHELLO\n");
+    const int status = t->wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(read_file("typed.txt"), "HELLO");
+}
+
 TEST_F(Handover, RefusalIsReportedAndWaitsForAKey) {
     struct RefusalCase {
         const char* what;

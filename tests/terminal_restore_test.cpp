@@ -47,7 +47,7 @@ TEST(TerminalRestore, PipedKeysStillDrawExactlyOnTheTerminal) {
 // A signal ends the screen as the exit entry would: the key-label row gone, the cursor shown
 // where it stood.
 TEST(TerminalRestore, SignalEndingRemovesTheLabelRowAndLeavesTheCursorInPlace) {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(signal_number);
         PtyTerminal t(QAVWORDS_PATH);
         ASSERT_TRUE(t.wait_for_row(8, menu_title));
@@ -61,6 +61,44 @@ TEST(TerminalRestore, SignalEndingRemovesTheLabelRowAndLeavesTheCursorInPlace) {
         EXPECT_EQ(t.cursor_column(), 48);
         EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
     }
+}
+
+// What the caller chose to ignore stays ignored (nohup, trap '').
+TEST(TerminalRestore, IgnoredSignalsStayIgnored) {
+    PtyTerminal::Options options;
+    options.arguments = {"-c", std::string("trap '' HUP INT; exec '") + QAVWORDS_PATH + "'"};
+    PtyTerminal t("/bin/sh", options);
+    ASSERT_TRUE(t.wait_for_row(8, menu_title)) << t.screen_text();
+    t.signal(SIGHUP);
+    t.signal(SIGINT);
+    t.send("2\r");  // still running: it shows the past tenses page
+    ASSERT_TRUE(t.wait_for_row(16, "                             Past Tenses")) << t.screen_text();
+    EXPECT_EQ(ended_by(t, SIGTERM), SIGTERM);
+    EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+}
+
+// Below 80 x 25 the notice stands alone, redrawn for each new size, and an ending leaves the
+// shell a fresh line under it.
+TEST(TerminalRestore, TooSmallNoticeFollowsTheSizeAndEndsOnANewLine) {
+    const std::string notice = "Please make this window at least 80 x 25.";
+    PtyTerminal::Options options;
+    options.rows = 20;
+    options.columns = 30;
+    PtyTerminal t(QAVLUBES_PATH, options);
+    ASSERT_TRUE(t.wait_for_row(1, notice.substr(0, 30))) << t.screen_text();
+    t.resize(20, 60);
+    ASSERT_TRUE(t.wait_for_row(1, notice)) << t.screen_text();
+    for (int row = 2; row <= 20; ++row) EXPECT_EQ(t.row(row), "") << row;
+    EXPECT_FALSE(t.cursor_visible());
+    t.send("xxx");
+    t.settle();
+    t.send("30\r");
+    const int status = t.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(t.cursor_row(), 2);
+    EXPECT_EQ(t.cursor_column(), 1);
+    EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
 }
 
 TEST(TerminalRestore, SignalIntoATranscriptWritesNoTerminalCodes) {
