@@ -79,7 +79,8 @@ char ending_bytes[2][ending_capacity];
 volatile sig_atomic_t ending_length[2] = {0, 0};
 volatile sig_atomic_t ending_current = -1;
 
-void write_all(int fd, const char* data, std::size_t size) {
+// False when the output is gone (a closed pipe, a hung-up terminal).
+bool write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -89,11 +90,12 @@ void write_all(int fd, const char* data, std::size_t size) {
                 ::poll(&p, 1, -1);
                 continue;
             }
-            return;
+            return false;
         }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 // Written once at most: the screen's ending is not repeated by a later signal or abort.
@@ -342,25 +344,10 @@ PosixHost::~PosixHost() {
 }
 
 void PosixHost::write_output(std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t size = bytes.size();
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd p{STDOUT_FILENO, POLLOUT, 0};
-                ::poll(&p, 1, -1);
-                continue;
-            }
-            // Nobody reads our output any more (a closed pipe, a hung-up terminal): end
-            // quietly, with the terminal settings given back.
-            restore_terminal();
-            ::_exit(1);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    if (write_all(STDOUT_FILENO, bytes.data(), bytes.size())) return;
+    // Nobody reads our output any more: end quietly, with the terminal settings given back.
+    restore_terminal();
+    ::_exit(1);
 }
 
 ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {

@@ -1,6 +1,7 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/console_core.h"
 #include "console/number_entry.h"
 #include "framework/page.h"
@@ -18,10 +19,11 @@ TEST(Console, HungUpTerminalEndsEveryKindOfWait) {
     ScriptedHost footer;
     footer.hung_up = true;
     footer.type_ahead("x");
-    EXPECT_EQ(run_program_on(footer, [] {
-                  page_footer();  // takes the typed key
-                  page_footer();  // nothing more can come
-              }),
+    EXPECT_EQ(run_program_on(footer,
+                             [] {
+                                 page_footer();  // takes the typed key
+                                 page_footer();  // nothing more can come
+                             }),
               0);
 
     ScriptedHost entry;

@@ -14,18 +14,14 @@ constexpr int ansi_to_cga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A terminal emulator fed with the writer's bytes, to read back what a user would see.
 class Emulator {
-public:
+  public:
     Emulator() : vt_(vterm_new(25, 80)) {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         vterm_screen_reset(screen_, 1);
     }
-    ~Emulator() {
-        vterm_free(vt_);
-    }
-    void feed(const std::string& bytes) {
-        vterm_input_write(vt_, bytes.data(), bytes.size());
-    }
+    ~Emulator() { vterm_free(vt_); }
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
     // Compares every cell with the frame; returns the first difference as text.
     std::string difference(const Frame& frame) {
         for (int row = 0; row < 25; ++row) {
@@ -41,8 +37,7 @@ public:
                 // ansi_to_cga is its own inverse, so it maps CGA to ANSI too.
                 if (ch != cp437_to_unicode(want.character) || fg != want_fg || bg != want_bg ||
                     (cell.attrs.blink != 0) != ((want.attribute & 0x80) != 0)) {
-                    return "row " + std::to_string(row + 1) + " column " +
-                           std::to_string(col + 1);
+                    return "row " + std::to_string(row + 1) + " column " + std::to_string(col + 1);
                 }
             }
         }
@@ -54,7 +49,7 @@ public:
         return {pos.row + 1, pos.col + 1};
     }
 
-private:
+  private:
     VTerm* vt_;
     VTermScreen* screen_;
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace qav {
 namespace {
@@ -74,16 +75,6 @@ constexpr std::string_view recording_stub =
 
 class Handover : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qav-ho-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
     void make_file(const std::string& name, std::string_view content, mode_t mode) {
         const std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << content;
@@ -105,7 +96,8 @@ class Handover : public ::testing::Test {
         return t;
     }
 
-    std::string dir_;
+    testing::TempDir temp_;
+    const std::string dir_ = temp_.path();
 };
 
 TEST_F(Handover, StubTakesOverTheProcess) {

@@ -16,6 +16,7 @@
 #include "console/console_core.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace qav {
 namespace {
@@ -51,15 +52,6 @@ const TextScreen& model() {
 
 class ProgramControl : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qav-pc-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
     std::string make_file(const std::string& name, mode_t mode = 0755) {
         const std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << "#!/bin/sh\nexit 0\n";
@@ -67,7 +59,8 @@ class ProgramControl : public ::testing::Test {
         return path;
     }
 
-    std::string dir_;
+    testing::TempDir temp_;
+    const std::string dir_ = temp_.path();
 };
 
 TEST_F(ProgramControl, IllegalColourIsReportedAndEndsAfterAKey) {

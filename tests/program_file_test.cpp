@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/error_code.h"
+#include "tests/support/temp_dir.h"
 
 namespace qav {
 namespace {
@@ -145,23 +146,6 @@ TEST(CompleteProgramName, LimitsTheCompletedLength) {
 
 class ProgramFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qav_pf_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        // A test may have taken permissions away; give them back so the tree can go.
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_, ignored)) {
-            if (entry.is_directory(ignored)) {
-                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ignored);
-            }
-        }
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
     std::string make_file(const std::string& relative, const std::string& content = "#!/bin/sh\n",
                           mode_t mode = 0755) {
         const std::string path = dir_ + "/" + relative;
@@ -175,7 +159,8 @@ class ProgramFileTest : public ::testing::Test {
         return path;
     }
 
-    std::string dir_;
+    testing::TempDir temp_;
+    const std::string dir_ = temp_.path();
 };
 
 TEST_F(ProgramFileTest, LocatesByCaseInsensitiveNameAndBareName) {

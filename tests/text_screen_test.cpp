@@ -13,10 +13,10 @@ using testing::row_trimmed;
 
 struct PrintCase {
     const char* name;
-    int start_column;        // cursor column before the texts, on row 5
+    int start_column;  // cursor column before the texts, on row 5
     std::vector<std::string> inline_texts;
-    bool end_with_line;      // a final print_line("") after the texts
-    int row, column;         // the cursor afterwards
+    bool end_with_line;  // a final print_line("") after the texts
+    int row, column;     // the cursor afterwards
 };
 
 // The fit rule and wrapping, as the cursor ends up.
