@@ -1,301 +1,20 @@
 #include "console/posix_host.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <exception>
+
+#include "console/terminal_guard.h"
 
 extern char** environ;
 
 namespace qav {
-
-namespace {
-
-// State the signal handlers need; only async-signal-safe operations touch it there.
-
-// The terminals put in raw mode: standard input's when it is one (its keys come raw), and
-// standard output's when it is another terminal or the only one, so that it neither echoes
-// typing over the screen nor turns the frames' line feeds into CR LF.
-struct Terminal {
-    int fd = -1;
-    bool keys = false;
-    termios saved{};
-    volatile sig_atomic_t raw = 0;
-};
-Terminal terminals[2];
-int terminal_count = 0;
-
-volatile sig_atomic_t drawing_on_terminal = 0;
-int wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t repaint_requested = 0;
-volatile sig_atomic_t resumed = 0;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QAV_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QAV_SANITIZED 1
-#endif
-#endif
-#ifndef QAV_SANITIZED
-#define QAV_SANITIZED 0
-#endif
-
-// Every signal whose default action ends the process; the faults among them are left to the
-// sanitizers when those are built in, so that their reports are not lost.
-constexpr int ending_signals[] = {
-    SIGTERM, SIGHUP,  SIGQUIT, SIGINT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
-    SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,  SIGPWR,  SIGSYS,  SIGTRAP, SIGSTKFLT,
-#if !QAV_SANITIZED
-    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
-#endif
-};
-constexpr int other_signals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGPIPE};
-constexpr std::size_t signal_count = std::size(ending_signals) + std::size(other_signals);
-int watched_signals[signal_count];
-struct sigaction previous_actions[signal_count];
-bool installed[signal_count];
-bool handlers_installed = false;
-sigset_t handled_set;
-
-// What gives the terminal its cursor and attributes back, whatever it showed last.
-constexpr char terminal_reset[] = "\x1b[0m\x1b[0 q\x1b[?25h";
-
-// The bytes that end the screen as end_program would (label row blanked, cursor at the
-// console's position, shown, attributes reset), kept ready for a signal: two buffers, the
-// handler reads the one not being written.
-constexpr std::size_t ending_capacity = 2048;
-char ending_bytes[2][ending_capacity];
-volatile sig_atomic_t ending_length[2] = {0, 0};
-volatile sig_atomic_t ending_current = -1;
-
-// False when the output is gone (a closed pipe, a hung-up terminal).
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd p{fd, POLLOUT, 0};
-                ::poll(&p, 1, -1);
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Written once at most: the screen's ending is not repeated by a later signal or abort.
-void write_ending() {
-    if (drawing_on_terminal == 0) return;  // a transcript gets no terminal codes
-    drawing_on_terminal = 0;
-    const int current = ending_current;
-    std::atomic_signal_fence(std::memory_order_acquire);
-    if (current >= 0) {
-        write_all(STDOUT_FILENO, ending_bytes[current],
-                  static_cast<std::size_t>(ending_length[current]));
-    } else {
-        write_all(STDOUT_FILENO, terminal_reset, sizeof terminal_reset - 1);
-    }
-}
-
-int set_settings(int fd, const termios& settings) {
-    int result;
-    do {
-        result = ::tcsetattr(fd, TCSADRAIN, &settings);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
-// Callers outside the handlers block the handled signals around these two, so that no
-// handler sees a terminal half switched.
-void leave_raw_mode_unguarded() {
-    for (int i = 0; i < terminal_count; ++i) {
-        Terminal& t = terminals[i];
-        if (t.raw != 0) {
-            set_settings(t.fd, t.saved);
-            t.raw = 0;
-        }
-    }
-}
-
-bool enter_raw_mode_unguarded() {
-    for (int i = 0; i < terminal_count; ++i) {
-        Terminal& t = terminals[i];
-        termios raw = t.saved;
-        raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-        if (t.keys) {
-            raw.c_iflag &=
-                ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
-            raw.c_cflag |= CS8;
-            raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-        }
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        if (set_settings(t.fd, raw) != 0) return false;
-        t.raw = 1;
-    }
-    return true;
-}
-
-class SignalsHeld {
-  public:
-    SignalsHeld() { ::sigprocmask(SIG_BLOCK, &handled_set, &previous_); }
-    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  private:
-    sigset_t previous_;
-};
-
-void leave_raw_mode() {
-    SignalsHeld held;
-    leave_raw_mode_unguarded();
-}
-
-bool enter_raw_mode() {
-    SignalsHeld held;
-    return enter_raw_mode_unguarded();
-}
-
-void wake() {
-    if (wake_pipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] ssize_t n = ::write(wake_pipe[1], &byte, 1);
-    }
-}
-
-void let_through(int signal_number) {
-    sigset_t one;
-    ::sigemptyset(&one);
-    ::sigaddset(&one, signal_number);
-    ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
-}
-
-void on_ending_signal(int signal_number) {
-    const int saved_errno = errno;
-    write_ending();
-    leave_raw_mode_unguarded();
-    // SA_RESETHAND has put the default action back: the process now ends by this signal.
-    ::raise(signal_number);
-    let_through(signal_number);
-    errno = saved_errno;
-}
-
-void on_stop_signal(int) {
-    const int saved_errno = errno;
-    bool was_raw = false;
-    for (int i = 0; i < terminal_count; ++i) was_raw = was_raw || terminals[i].raw != 0;
-    const sig_atomic_t was_drawing = drawing_on_terminal;
-    write_ending();
-    leave_raw_mode_unguarded();
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    ::sigaction(SIGTSTP, &stop, nullptr);
-    ::raise(SIGTSTP);
-    let_through(SIGTSTP);  // the stop happens here
-    // Continued, or not stopped at all (an orphaned process group ignores the stop): either
-    // way the program goes on, in raw mode, with the screen painted afresh.
-    drawing_on_terminal = was_drawing;
-    if (was_raw) enter_raw_mode_unguarded();
-    struct sigaction again {};
-    again.sa_handler = on_stop_signal;
-    again.sa_mask = handled_set;
-    ::sigaction(SIGTSTP, &again, nullptr);
-    repaint_requested = 1;
-    wake();
-    errno = saved_errno;
-}
-
-void on_wake_signal(int signal_number) {
-    const int saved_errno = errno;
-    if (signal_number == SIGCONT) resumed = 1;
-    repaint_requested = 1;
-    wake();
-    errno = saved_errno;
-}
-
-// A descriptor of our own must never take the number of a closed standard stream.
-int above_standard_streams(int fd) {
-    if (fd > STDERR_FILENO) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    ::close(fd);
-    return moved;
-}
-
-void install_handlers() {
-    if (::pipe(wake_pipe) == 0) {
-        for (int& fd : wake_pipe) {
-            fd = above_standard_streams(fd);
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-    }
-    std::size_t i = 0;
-    for (int s : ending_signals) watched_signals[i++] = s;
-    for (int s : other_signals) watched_signals[i++] = s;
-    ::sigemptyset(&handled_set);
-    for (int s : watched_signals) ::sigaddset(&handled_set, s);
-    for (i = 0; i < signal_count; ++i) {
-        const int s = watched_signals[i];
-        installed[i] = false;
-        if (::sigaction(s, nullptr, &previous_actions[i]) != 0) continue;
-        // What the caller chose to ignore (nohup, trap '') stays ignored.
-        if (previous_actions[i].sa_handler == SIG_IGN && s != SIGPIPE && s != SIGWINCH &&
-            s != SIGCONT)
-            continue;
-        struct sigaction action {};
-        action.sa_mask = handled_set;  // no handler runs inside another
-        if (s == SIGWINCH || s == SIGCONT) {
-            action.sa_handler = on_wake_signal;
-            action.sa_flags = SA_RESTART;
-        } else if (s == SIGTSTP) {
-            action.sa_handler = on_stop_signal;
-            action.sa_flags = SA_RESTART;
-        } else if (s == SIGPIPE) {
-            action.sa_handler = SIG_IGN;  // a closed output shows up as EPIPE from write
-        } else {
-            action.sa_handler = on_ending_signal;
-            action.sa_flags = SA_RESETHAND;
-        }
-        installed[i] = ::sigaction(s, &action, nullptr) == 0;
-    }
-    handlers_installed = true;
-}
-
-void remove_handlers() {
-    if (!handlers_installed) return;
-    for (std::size_t i = 0; i < signal_count; ++i)
-        if (installed[i]) ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
-    handlers_installed = false;
-    for (int& fd : wake_pipe) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-}
-
-bool same_device(int a, int b) {
-    struct stat first {
-    }, second{};
-    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
-}
-
-}  // namespace
 
 PosixHost::PosixHost(int argc, char** argv)
     : input_terminal_(::isatty(STDIN_FILENO) == 1),
@@ -307,36 +26,11 @@ PosixHost::PosixHost(int argc, char** argv)
         truecolor_ =
             std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0;
     }
-    drawing_on_terminal = output_terminal_ ? 1 : 0;
-    terminal_count = 0;
-    if (input_terminal_) terminals[terminal_count++] = {STDIN_FILENO, true, {}, 0};
-    if (output_terminal_ && !(input_terminal_ && same_device(STDIN_FILENO, STDOUT_FILENO)))
-        terminals[terminal_count++] = {STDOUT_FILENO, false, {}, 0};
-    for (int i = 0; i < terminal_count; ++i) {
-        if (::tcgetattr(terminals[i].fd, &terminals[i].saved) != 0)
-            throw StartupFailure("terminal settings cannot be read");
-    }
-    install_handlers();
-    if (!enter_raw_mode()) {
-        leave_raw_mode();
-        remove_handlers();
-        throw StartupFailure("terminal settings cannot be set");
-    }
-    // An exception nobody catches still gives the terminal back.
-    std::set_terminate([] {
-        write_ending();
-        leave_raw_mode();
-        std::abort();
-    });
+    terminal_guard::take(input_terminal_, output_terminal_);
 }
 
 void PosixHost::prepare_signal_ending(std::string_view bytes) {
-    if (bytes.size() > ending_capacity) bytes = terminal_reset;
-    const int next = ending_current == 0 ? 1 : 0;
-    std::memcpy(ending_bytes[next], bytes.data(), bytes.size());
-    ending_length[next] = static_cast<sig_atomic_t>(bytes.size());
-    std::atomic_signal_fence(std::memory_order_release);
-    ending_current = next;
+    terminal_guard::prepare_ending(bytes);
 }
 
 PosixHost::~PosixHost() {
@@ -344,7 +38,7 @@ PosixHost::~PosixHost() {
 }
 
 void PosixHost::write_output(std::string_view bytes) {
-    if (write_all(STDOUT_FILENO, bytes.data(), bytes.size())) return;
+    if (terminal_guard::write_all(STDOUT_FILENO, bytes.data(), bytes.size())) return;
     // Nobody reads our output any more: end quietly, with the terminal settings given back.
     restore_terminal();
     ::_exit(1);
@@ -371,24 +65,10 @@ ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {
 }
 
 bool PosixHost::wait_for_input(int timeout_ms) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const nfds_t count = wake_pipe[0] >= 0 ? 2 : 1;
-    if (repaint_requested == 0) ::poll(fds, count, timeout_ms);
-    if (count == 2 && (fds[1].revents & POLLIN)) {
-        char drain[64];
-        while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
-        }
-    }
-    if (resumed != 0) {
-        // Continued after a stop: the shell may have changed the terminal meanwhile.
-        enter_raw_mode();
-        resumed = 0;
-    }
-    if (repaint_requested != 0) {
-        repaint_requested = 0;
-        return true;
-    }
-    return false;
+    const int wake = terminal_guard::wake_descriptor();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+    if (!terminal_guard::repaint_requested_now()) ::poll(fds, wake >= 0 ? 2 : 1, timeout_ms);
+    return terminal_guard::take_repaint_request();
 }
 
 void PosixHost::pause_ms(int milliseconds) {
@@ -421,9 +101,7 @@ LocalTime PosixHost::local_time() const {
 }
 
 void PosixHost::restore_terminal() {
-    drawing_on_terminal = 0;  // the console has written the screen's ending itself
-    leave_raw_mode();
-    remove_handlers();
+    terminal_guard::give_back();
 }
 
 void PosixHost::exit_process(int code) {

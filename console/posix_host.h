@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/terminal_guard.h"
 
 namespace qav {
-
-// The terminal's settings could not be read or changed.
-struct StartupFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // The real host: standard input and output, termios raw mode and the signals that must give
 // the terminal back.

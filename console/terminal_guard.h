@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+
+namespace qav {
+
+// The terminal's settings could not be read or changed.
+struct StartupFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Raw mode for the terminals among standard input and output, and the signal handlers that
+// give them back on every ending: the ending signals restore and then end the process by the
+// same signal, a stop gives the terminal back until the program continues, a resize or a
+// continue asks for a repaint.
+namespace terminal_guard {
+
+// Throws StartupFailure when a terminal's settings cannot be read or set.
+void take(bool input_terminal, bool output_terminal);
+// Settings and signal handlers back as they were; the screen's own ending is the caller's.
+void give_back();
+// The bytes that end the screen as it stands now, written by a signal that ends the program.
+void prepare_ending(std::string_view bytes);
+
+// Readable when a signal asks for attention; -1 when there is none.
+int wake_descriptor();
+bool repaint_requested_now();
+// After a wake-up: raw mode again after a continue; true when the screen must be repainted.
+bool take_repaint_request();
+
+// Writes everything, through EINTR and EAGAIN; false when the output is gone.
+bool write_all(int fd, const char* data, std::size_t size);
+
+}  // namespace terminal_guard
+
+}  // namespace qav
