@@ -1,11 +1,11 @@
 #!/bin/sh
 # Builds the programs and the benchmarks, then prints the benchmark report.
-# BUILD_DIR chooses the build tree (default: build); arguments go to qav_bench
+# BUILD_DIR chooses the build tree (default: build-bench); arguments go to qav_bench
 # (for example --benchmark_filter=Render). QAV_BENCH_DUMP=DIR also writes the bytes of
 # every transition and latency key, ours and the ncurses drawer's, into DIR.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+build=${BUILD_DIR:-$root/build-bench}
 generator=
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
     generator="-G Ninja"
