@@ -96,8 +96,8 @@ void Console::beep() {
 }
 
 bool Console::pull_input() {
-    std::string bytes;
     if (!input_terminal_ || terminal_gone_) return false;
+    std::string bytes;
     // One byte at a time: what the program has not used yet stays in the terminal for a
     // program started in our place.
     const ReadStatus status = host_.read_input(bytes, 1);
@@ -194,10 +194,11 @@ void Console::present() {
     Frame frame = current_frame();
     frame.scrolled = screen_.take_scrolls();
     const TerminalSize size = host_.terminal_size();
-    std::string bytes = writer_.render(frame, size, bells);
+    const std::string bytes = writer_.render(frame, size, bells);
+    if (bytes.empty()) return;  // the terminal shows what it showed, and ends as it would have
     // Ready before the frame goes out, so that a signal arriving at any moment finds it.
     prepare_signal_ending(frame, size);
-    if (!bytes.empty()) host_.write_output(bytes);
+    host_.write_output(bytes);
 }
 
 void Console::prepare_signal_ending(const Frame& shown, TerminalSize size) {

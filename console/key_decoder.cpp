@@ -231,20 +231,11 @@ std::optional<Key> cursor_final(unsigned char c) {
     }
 }
 
-// rxvt's lower-case finals: Shift with the arrows after CSI, Ctrl with them after SS3.
+// rxvt's lower-case finals: Shift with the arrows after CSI, Ctrl with them after SS3; the
+// arrows' own finals in lower case.
 std::optional<Key> rxvt_arrow(unsigned char c) {
-    switch (c) {
-        case 'a':
-            return Key::up;
-        case 'b':
-            return Key::down;
-        case 'c':
-            return Key::right;
-        case 'd':
-            return Key::left;
-        default:
-            return std::nullopt;
-    }
+    if (c < 'a' || c > 'd') return std::nullopt;
+    return cursor_final(static_cast<unsigned char>(c - 'a' + 'A'));
 }
 
 // The characters of the numeric keypad in application mode (SS3 j to y, SS3 X).
