@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/frame_writer.h"
+#include "core/frame_writer.h"
 
 namespace qav::bench {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/frame_file.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "bench/frame_file.h"
-#include "console/cp437.h"
-#include "console/frame_writer.h"
-#include "console/program_control.h"
-#include "console/text_screen.h"
+#include "core/cp437.h"
+#include "core/frame_writer.h"
+#include "core/text_screen.h"
 #include "framework/menu.h"
+#include "runtime/program_control.h"
 #include "sections/lubricants/opening_pages.h"
 #include "sections/wordplay/program.h"
 #include "sections/wordplay/topics.h"

@@ -1,8 +1,8 @@
 #include "framework/menu.h"
 
-#include "console/console.h"
-#include "console/number_entry.h"
-#include "console/program_control.h"
+#include "runtime/console.h"
+#include "runtime/number_entry.h"
+#include "runtime/program_control.h"
 
 namespace qav {
 

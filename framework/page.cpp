@@ -1,6 +1,6 @@
 #include "framework/page.h"
 
-#include "console/console.h"
+#include "runtime/console.h"
 
 namespace qav {
 

@@ -1,10 +1,10 @@
-#include "console/console.h"
+#include "runtime/console.h"
 
 #include <gtest/gtest.h>
 
-#include "console/console_core.h"
-#include "console/number_entry.h"
 #include "framework/page.h"
+#include "runtime/console_core.h"
+#include "runtime/number_entry.h"
 #include "tests/support/scripted_host.h"
 
 namespace qav {

@@ -1,4 +1,4 @@
-#include "console/entry_line.h"
+#include "core/entry_line.h"
 
 #include <gtest/gtest.h>
 

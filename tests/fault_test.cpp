@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "core/key_decoder.h"
 #include "tests/support/pty_terminal.h"
 
 #if defined(__SANITIZE_ADDRESS__)

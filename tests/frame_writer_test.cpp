@@ -1,11 +1,11 @@
-#include "console/frame_writer.h"
+#include "core/frame_writer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
 
 #include <random>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace qav {
 namespace {

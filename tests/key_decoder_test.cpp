@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "core/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace qav {
 namespace {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/console_core.h"
+#include "runtime/console.h"
+#include "runtime/console_core.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_host.h"
 

@@ -1,4 +1,4 @@
-#include "console/number_entry.h"
+#include "runtime/number_entry.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/console_core.h"
-#include "console/program_control.h"
 #include "framework/menu.h"
+#include "runtime/console.h"
+#include "runtime/console_core.h"
+#include "runtime/program_control.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_host.h"

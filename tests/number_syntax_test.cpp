@@ -1,4 +1,4 @@
-#include "console/number_syntax.h"
+#include "core/number_syntax.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/program_control.h"
+#include "runtime/program_control.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/console_core.h"
+#include "runtime/console.h"
+#include "runtime/console_core.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "console/program_file.h"
+#include "dos/program_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/error_code.h"
+#include "dos/error_code.h"
 #include "tests/support/temp_dir.h"
 
 namespace qav {

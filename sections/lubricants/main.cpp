@@ -1,5 +1,5 @@
-#include "console/program_control.h"
-#include "console/startup.h"
+#include "runtime/program_control.h"
+#include "runtime/startup.h"
 #include "sections/lubricants/program.h"
 
 namespace qav {

@@ -1,7 +1,6 @@
 #include "framework/menu.h"
 
-#include "console/program_control.h"
-
+#include "runtime/program_control.h"
 #include "sections/lubricants/articles.h"
 #include "sections/lubricants/opening_pages.h"
 #include "sections/lubricants/program.h"

@@ -1,6 +1,6 @@
 #include "framework/menu.h"
 
-#include "console/program_control.h"
+#include "runtime/program_control.h"
 #include "sections/wordplay/program.h"
 #include "sections/wordplay/topics.h"
 

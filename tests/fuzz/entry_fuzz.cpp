@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/entry_line.h"
-#include "console/number_syntax.h"
+#include "core/entry_line.h"
+#include "core/number_syntax.h"
 
 namespace {
 

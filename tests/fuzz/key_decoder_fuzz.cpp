@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "core/key_decoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/program_control.h"
+#include "runtime/program_control.h"
 
 namespace qav {
 const std::string_view module_name = "QAVTESTS";

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/text_screen.h"
+#include "core/text_screen.h"
 
 namespace qav::testing {
 

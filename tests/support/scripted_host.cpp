@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/console_core.h"
+#include "runtime/console_core.h"
 
 namespace qav::testing {
 

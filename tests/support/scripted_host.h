@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host.h"
+#include "host/host.h"
 
 namespace qav::testing {
 

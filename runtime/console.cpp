@@ -1,12 +1,12 @@
-#include "console/console.h"
+#include "runtime/console.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "console/clock.h"
-#include "console/console_core.h"
-#include "console/error_code.h"
-#include "console/program_control.h"
+#include "core/clock.h"
+#include "dos/error_code.h"
+#include "runtime/console_core.h"
+#include "runtime/program_control.h"
 
 namespace qav {
 

@@ -1,12 +1,12 @@
-#include "console/startup.h"
+#include "runtime/startup.h"
 
 #include <unistd.h>
 
 #include <memory>
 
-#include "console/console_core.h"
-#include "console/posix_host.h"
-#include "console/program_control.h"
+#include "host/posix_host.h"
+#include "runtime/console_core.h"
+#include "runtime/program_control.h"
 
 namespace qav {
 

@@ -3,7 +3,7 @@
 #include <source_location>
 #include <string_view>
 
-#include "console/error_code.h"
+#include "dos/error_code.h"
 
 namespace qav {
 

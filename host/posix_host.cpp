@@ -1,4 +1,4 @@
-#include "console/posix_host.h"
+#include "host/posix_host.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/terminal_guard.h"
+#include "host/terminal_guard.h"
 
 extern char** environ;
 

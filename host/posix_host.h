@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/host.h"
-#include "console/terminal_guard.h"
+#include "host/host.h"
+#include "host/terminal_guard.h"
 
 namespace qav {
 

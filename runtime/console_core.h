@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/frame_writer.h"
-#include "console/host.h"
-#include "console/key_decoder.h"
-#include "console/text_screen.h"
+#include "core/frame_writer.h"
+#include "core/key_decoder.h"
+#include "core/text_screen.h"
+#include "host/host.h"
 
 namespace qav {
 

@@ -1,4 +1,4 @@
-#include "console/error_code.h"
+#include "dos/error_code.h"
 
 namespace qav {
 

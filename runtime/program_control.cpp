@@ -1,11 +1,11 @@
-#include "console/program_control.h"
+#include "runtime/program_control.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "console/console_core.h"
-#include "console/program_file.h"
+#include "dos/program_file.h"
+#include "runtime/console_core.h"
 
 namespace qav {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_guard.h"
+#include "host/terminal_guard.h"
 
 #include <fcntl.h>
 #include <poll.h>

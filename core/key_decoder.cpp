@@ -1,11 +1,11 @@
-#include "console/key_decoder.h"
+#include "core/key_decoder.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace qav {
 

@@ -5,14 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/clock.h"
+#include "core/clock.h"
+#include "core/terminal.h"
 
 namespace qav {
-
-struct TerminalSize {
-    int columns = 80;
-    int rows = 25;
-};
 
 enum class ReadStatus { Data, Nothing, EndOfInput };
 

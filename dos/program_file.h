@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/error_code.h"
+#include "dos/error_code.h"
 
 namespace qav {
 

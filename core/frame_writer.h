@@ -2,12 +2,10 @@
 
 #include <string>
 
-#include "console/host.h"
-#include "console/text_screen.h"
+#include "core/terminal.h"
+#include "core/text_screen.h"
 
 namespace qav {
-
-enum class CursorShape { Hidden, Underline, Block };
 
 // What the console wants the terminal to show.
 struct Frame {

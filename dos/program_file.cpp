@@ -1,4 +1,4 @@
-#include "console/program_file.h"
+#include "dos/program_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

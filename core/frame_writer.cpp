@@ -1,10 +1,10 @@
-#include "console/frame_writer.h"
+#include "core/frame_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace qav {
 

@@ -1,14 +1,14 @@
-#include "console/number_entry.h"
+#include "runtime/number_entry.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "console/console_core.h"
-#include "console/entry_line.h"
-#include "console/number_syntax.h"
-#include "console/program_control.h"
+#include "core/entry_line.h"
+#include "core/number_syntax.h"
+#include "runtime/console.h"
+#include "runtime/console_core.h"
+#include "runtime/program_control.h"
 
 namespace qav {
 
