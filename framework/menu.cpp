@@ -22,11 +22,15 @@ const MenuAction& SectionMenu::action(int number) const {
     return actions[static_cast<std::size_t>(number - 1)];
 }
 
+void show_menu(const SectionMenu& menu) {
+    clear_page();
+    for (std::string_view line : menu.lines) print_line(line);
+    menu_prompt();
+}
+
 void run_menu(const SectionMenu& menu) {
     for (;;) {
-        clear_page();
-        for (std::string_view line : menu.lines) print_line(line);
-        menu_prompt();
+        show_menu(menu);
         const int number = read_integer(answer_prompt);
         bool leave = false;
         std::visit(Overloaded{

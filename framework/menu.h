@@ -48,6 +48,10 @@ struct SectionMenu {
 
 inline constexpr std::string_view answer_prompt = "                             Your answer is  ";
 
+// The menu's screen up to its prompt: the page cleared, the menu's lines, the request for a
+// number.
+void show_menu(const SectionMenu& menu);
+
 // Shows the menu, reads a number and carries out its action, pass after pass; returns only
 // when a ReturnToMenu action ends it.
 void run_menu(const SectionMenu& menu);

@@ -11,9 +11,9 @@ void clear_page() {
 
 void page_footer() {
     print_line("");
-    print_inline(" Time: ");
+    print_inline(footer_time_label);
     print_inline(clock_time());
-    print_inline("       Please press any key to continue.      Date: ");
+    print_inline(footer_date_label);
     print_inline(clock_date());
     print_line("");
     wait_key();

@@ -16,6 +16,11 @@ struct Topic {
     std::span<const Page> pages;
 };
 
+// The footer's fixed texts, printed around the time and the date.
+inline constexpr std::string_view footer_time_label = " Time: ";
+inline constexpr std::string_view footer_date_label =
+    "       Please press any key to continue.      Date: ";
+
 void clear_page();
 void page_footer();
 void menu_prompt();

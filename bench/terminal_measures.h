@@ -1,0 +1,105 @@
+#pragma once
+
+// The measurements taken on the built programs in a pseudo-terminal, each set against the
+// ncurses drawer showing the same cells: bytes per transition, key-to-frame latency, start-up
+// to the first frame, and processor time while waiting.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/process.h"
+#include "bench/screen_steps.h"
+#include "framework/menu.h"
+
+namespace qav::bench {
+
+constexpr int latency_cycles = 100;  // four keys each: 200 entry echoes and 200 recolours
+constexpr int homonym_passes = 4;    // 52 page changes each
+constexpr int startup_runs = 20;
+
+// The menu prompt as the terminal shows it: the emulator's rows end at the last glyph.
+inline const std::string prompt_text = std::string(answer_prompt);
+inline const std::string prompt_trimmed =
+    prompt_text.substr(0, prompt_text.find_last_not_of(' ') + 1);
+
+// A page's footer on row 23, where every page of both programs has it.
+bool shows_footer(const testing::PtyTerminal& term);
+
+// ---- 1. bytes per transition
+
+struct Transition {
+    std::string name;
+    // Compared: one of the five transitions of the total; Extra: compared, shown for
+    // completeness; Setup: only the drawer's step to the next program's screen (ours was
+    // another program started afresh), not comparable.
+    enum class Kind { Compared, Extra, Setup } kind = Kind::Compared;
+    Step ours;
+    Step ncurses;
+    std::size_t full = 0;
+    Frame after;
+};
+
+struct Transitions {
+    std::vector<Transition> rows;
+    long lubes_hwm_kb = -1, words_hwm_kb = -1, drawer_hwm_kb = -1;
+    std::string problem;
+};
+
+// frame_file: where the frames are handed to the drawer.
+Transitions measure_transitions(const std::string& frame_file);
+
+// ---- 2. latency
+
+struct Samples {
+    std::vector<double> ms;
+    std::size_t bytes = 0;
+    int unsettled = 0;
+    std::vector<std::string> outputs;
+    void add(const Step& step);
+};
+
+struct LatencyRow {
+    std::string change;
+    std::string drawer;
+    Samples samples;
+};
+
+// Screen Colors 1 and 2 alternately: the digit's echo, then Enter redraws the whole menu in
+// the other colours.
+void recolour_latency(const std::string& frame_file, std::vector<LatencyRow>& rows);
+// The 53 homonym pages, one key each; the key on the last page (back to the menu) and the
+// menu answer that starts the topic again are not counted.
+void homonym_latency(const std::string& frame_file, std::vector<LatencyRow>& rows);
+
+// The value at fraction p of the sorted values (p = 1: the largest); -1 when there are none.
+double percentile(std::vector<double> values, double p);
+
+// ---- 3. start-up, memory, idle
+
+struct Startup {
+    std::string program;
+    std::vector<double> first_byte, settled, cpu;
+    long hwm_kb = -1;
+    std::size_t bytes = 0;
+    int unsettled = 0;
+};
+
+Startup measure_startup(const std::string& name, const std::string& path,
+                        std::vector<std::string> arguments, std::vector<std::string> environment,
+                        const std::function<bool(const testing::PtyTerminal&)>& ready);
+
+struct IdleProbe {
+    std::string what;
+    std::unique_ptr<Running> program;
+    pid_t pid = -1;
+    CpuTime before{}, after{};
+    std::size_t bytes_before = 0, bytes_after = 0;
+    long hwm_kb = -1;
+};
+
+}  // namespace qav::bench
