@@ -70,8 +70,8 @@ void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
         if (!params.empty()) params += ';';
         params += p;
     };
-    const bool known = attribute_ >= 0;
-    const auto old = static_cast<std::uint8_t>(known ? attribute_ : 0);
+    const bool known = attribute_.has_value();
+    const std::uint8_t old = attribute_.value_or(0);
     if (!known) add("0");
     if (!known || fg(old) != fg(attribute)) {
         std::string p;
@@ -93,30 +93,30 @@ void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
 }
 
 void FrameWriter::move_to(int row, int column, std::string& out) {
-    if (row_ == row && column_ == column) return;
+    if (place_ && place_->row == row && place_->column == column) return;
     std::string best = cursor_position(row, column);
     auto consider = [&best](std::string candidate) {
         if (candidate.size() < best.size()) best = std::move(candidate);
     };
-    if (row_ > 0 && column_ > 0) {
+    if (place_) {
+        const auto [from_row, from_column] = *place_;
         std::string vertical;
-        if (row > row_ && row - row_ <= 3)
-            vertical.assign(static_cast<std::size_t>(row - row_), '\n');
-        if (row == row_ || !vertical.empty()) {
+        if (row > from_row && row - from_row <= 3)
+            vertical.assign(static_cast<std::size_t>(row - from_row), '\n');
+        if (row == from_row || !vertical.empty()) {
             // From column 81 (pending wrap) only a carriage return is a safe relative move.
             if (column == 1) consider("\r" + vertical);
             if (column > 1) consider("\r" + vertical + csi(column - 1, 'C'));
-            if (column > column_ && column_ <= screen_columns)
-                consider(vertical + (column - column_ == 1 ? std::string("\x1b[C")
-                                                           : csi(column - column_, 'C')));
-            if (column < column_ && column_ <= screen_columns)
-                consider(vertical + (column_ - column == 1 ? std::string("\x1b[D")
-                                                           : csi(column_ - column, 'D')));
+            if (column > from_column && from_column <= screen_columns)
+                consider(vertical + (column - from_column == 1 ? std::string("\x1b[C")
+                                                               : csi(column - from_column, 'C')));
+            if (column < from_column && from_column <= screen_columns)
+                consider(vertical + (from_column - column == 1 ? std::string("\x1b[D")
+                                                               : csi(from_column - column, 'D')));
         }
     }
     out += best;
-    row_ = row;
-    column_ = column;
+    place_ = Place{row, column};
 }
 
 // When the viewport scrolled, the terminal scrolls its rows 1-24 the same way, so the rows that
@@ -139,7 +139,7 @@ void FrameWriter::scroll_if_cheaper(const Frame& next, std::string& out) {
         next.cells[static_cast<std::size_t>((viewport_rows - 1) * screen_columns)].attribute;
     set_attribute(fill, out);
     out += "\x1b[1;24r" + csi(k, 'S') + "\x1b[r";
-    row_ = column_ = 1;  // setting the scroll region homes the cursor
+    place_ = Place{1, 1};  // setting the scroll region homes the cursor
     std::copy(shown_.begin() + k * screen_columns, shown_.begin() + viewport_rows * screen_columns,
               shown_.begin());
     std::fill(shown_.begin() + (viewport_rows - k) * screen_columns,
@@ -177,25 +177,25 @@ void FrameWriter::paint_cells(const Frame& next, std::string& out) {
             }
             // Close gaps on the same row by rewriting unchanged cells when that is cheaper
             // than a cursor move and needs no attribute change.
-            if (row_ == row && column_ < column && column_ >= 1) {
-                const int gap = column - column_;
+            if (place_ && place_->row == row && place_->column < column) {
+                const int gap = column - place_->column;
                 std::string fill;
                 bool same_attribute = true;
-                for (int c = column_; c < column; ++c) {
+                for (int c = place_->column; c < column; ++c) {
                     const Cell& g = next.cells[static_cast<std::size_t>(base + c - 1)];
                     if (g.attribute != attribute_) same_attribute = false;
                     fill += cp437_utf8(g.character);
                 }
                 if (same_attribute && fill.size() < csi(gap, 'C').size()) {
                     out += fill;
-                    column_ = column;
+                    place_->column = column;
                 }
             }
             move_to(row, column, out);
             set_attribute(cell.attribute, out);
             out += cp437_utf8(cell.character);
             shown_[i] = cell;
-            column_ = column + 1;  // 81 after the last column: the terminal waits to wrap
+            place_->column = column + 1;
             ++column;
         }
     }
@@ -203,16 +203,16 @@ void FrameWriter::paint_cells(const Frame& next, std::string& out) {
 
 void FrameWriter::set_cursor(const Frame& next, std::string& out) {
     if (next.cursor == CursorShape::Hidden) {
-        if (cursor_state_ != static_cast<int>(CursorShape::Hidden)) out += "\x1b[?25l";
-        cursor_state_ = static_cast<int>(CursorShape::Hidden);
+        if (cursor_shown_ != CursorShape::Hidden) out += "\x1b[?25l";
+        cursor_shown_ = CursorShape::Hidden;
         return;
     }
     move_to(next.cursor_row, std::min(next.cursor_column, screen_columns), out);
-    if (cursor_state_ != static_cast<int>(next.cursor)) {
+    if (cursor_shown_ != next.cursor) {
         // Blinking underline for overwrite, blinking block for insert.
         out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
         out += "\x1b[?25h";
-        cursor_state_ = static_cast<int>(next.cursor);
+        cursor_shown_ = next.cursor;
     }
 }
 
@@ -224,9 +224,9 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
             out += notice.substr(0, static_cast<std::size_t>(std::max(size.columns, 0)));
             notice_shown_ = true;
             painted_ = false;
-            attribute_ = -1;
-            row_ = column_ = 0;
-            cursor_state_ = static_cast<int>(CursorShape::Hidden);
+            attribute_.reset();
+            place_.reset();
+            cursor_shown_ = CursorShape::Hidden;
         }
         out.append(static_cast<std::size_t>(bells), '\a');
         return out;
@@ -236,10 +236,10 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
     std::string body;
     if (!painted_) {
         const std::uint8_t fill = commonest_blank_attribute(next.cells);
-        attribute_ = -1;
+        attribute_.reset();
         set_attribute(fill, body);
         body += "\x1b[H\x1b[2J";
-        row_ = column_ = 1;
+        place_ = Place{1, 1};
         shown_.fill(Cell{' ', fill});
         painted_ = true;
     } else {
@@ -248,9 +248,9 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
     paint_cells(next, body);
     body.append(static_cast<std::size_t>(bells), '\a');
     // The cursor is hidden while cells change, so it does not flicker across the screen.
-    if (!body.empty() && cursor_state_ != static_cast<int>(CursorShape::Hidden)) {
+    if (!body.empty() && cursor_shown_ != CursorShape::Hidden) {
         out += "\x1b[?25l";
-        cursor_state_ = static_cast<int>(CursorShape::Hidden);
+        cursor_shown_ = CursorShape::Hidden;
     }
     out += body;
     set_cursor(next, out);
@@ -264,15 +264,25 @@ std::string FrameWriter::release(const Frame& last) {
     } else {
         move_to(last.cursor_row, std::min(last.cursor_column, screen_columns), out);
     }
-    out += "\x1b[0m\x1b[0 q\x1b[?25h";
+    out += terminal_reset;
     forget_terminal_state();
     return out;
 }
 
+std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) const {
+    FrameWriter writer = *this;
+    writer.forget_terminal_state();
+    // CAN ends a sequence cut short; the scroll region is the whole screen again.
+    std::string out = "\x18\x1b[r";
+    out += writer.render(last, size);
+    out += writer.release(last);
+    return out;
+}
+
 void FrameWriter::forget_terminal_state() {
-    attribute_ = -1;
-    row_ = column_ = 0;
-    cursor_state_ = -1;
+    attribute_.reset();
+    place_.reset();
+    cursor_shown_.reset();
 }
 
 std::string FrameWriter::full_repaint(const Frame& frame, bool truecolor) {

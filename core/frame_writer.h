@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/terminal.h"
 #include "core/text_screen.h"
@@ -36,6 +39,16 @@ class FrameWriter {
     // the default shape, attributes reset.
     std::string release(const Frame& last);
 
+    // The bytes that end the program from any moment after the last render, for a signal that
+    // cannot know what the terminal was in the middle of: an escape sequence cut short is
+    // cancelled, the scroll region reset, `last` painted with absolute moves and a full
+    // attribute, then released. The writer itself is left as it was.
+    std::string signal_ending(const Frame& last, TerminalSize size) const;
+
+    // Attributes reset, default cursor shape, cursor shown: what gives a terminal back
+    // whatever it showed, when nothing better is known.
+    static constexpr std::string_view terminal_reset = "\x1b[0m\x1b[0 q\x1b[?25h";
+
     // Any state the writer assumed about the terminal is dropped (another program wrote to it).
     void forget_terminal_state();
 
@@ -51,13 +64,21 @@ class FrameWriter {
     void append_colour(std::string& out, int cga, bool background) const;
     void set_cursor(const Frame& next, std::string& out);
 
+    // Where the terminal's cursor stands; column 81 after the last column: the terminal waits
+    // to wrap.
+    struct Place {
+        int row;
+        int column;
+    };
+
     bool truecolor_;
     bool painted_ = false;       // the terminal shows `shown_`
     bool notice_shown_ = false;  // the too-small notice is on the terminal
     CellGrid shown_{};
-    int attribute_ = -1;        // the terminal's current attribute, -1 when unknown
-    int row_ = 0, column_ = 0;  // the terminal cursor, 0 when unknown; column 81: pending wrap
-    int cursor_state_ = -1;     // CursorShape shown, -1 when unknown
+    // What the terminal is known to have now; empty when unknown.
+    std::optional<std::uint8_t> attribute_;
+    std::optional<Place> place_;
+    std::optional<CursorShape> cursor_shown_;
     int terminal_columns_ = 0;  // width of the terminal at the last render
 };
 

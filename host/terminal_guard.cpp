@@ -14,9 +14,14 @@
 #include <exception>
 #include <iterator>
 
+#include "core/frame_writer.h"
+
 namespace qav::terminal_guard {
 
 namespace {
+
+// What gives the terminal its cursor and attributes back, whatever it showed last.
+constexpr std::string_view terminal_reset = FrameWriter::terminal_reset;
 
 // State the signal handlers need; only async-signal-safe operations touch it there.
 
@@ -65,9 +70,6 @@ bool installed[signal_count];
 bool handlers_installed = false;
 sigset_t handled_set;
 
-// What gives the terminal its cursor and attributes back, whatever it showed last.
-constexpr char terminal_reset[] = "\x1b[0m\x1b[0 q\x1b[?25h";
-
 // The bytes that end the screen as end_program would (label row blanked, cursor at the
 // console's position, shown, attributes reset), kept ready for a signal: two buffers, the
 // handler reads the one not being written.
@@ -105,7 +107,7 @@ void write_ending() {
         write_all_bytes(STDOUT_FILENO, ending_bytes[current],
                         static_cast<std::size_t>(ending_length[current]));
     } else {
-        write_all_bytes(STDOUT_FILENO, terminal_reset, sizeof terminal_reset - 1);
+        write_all_bytes(STDOUT_FILENO, terminal_reset.data(), terminal_reset.size());
     }
 }
 

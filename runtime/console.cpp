@@ -209,15 +209,7 @@ void Console::prepare_signal_ending(const Frame& shown, TerminalSize size) {
                   Cell{' ', screen_.attribute()});
     }
     last.cursor = CursorShape::Hidden;
-    // Absolute moves and a full attribute: the bytes must not depend on where the terminal's
-    // cursor stands when the signal comes.
-    // It also cancels an escape sequence that the signal cut short and the scroll region.
-    FrameWriter writer = writer_;
-    writer.forget_terminal_state();
-    std::string bytes = "\x18\x1b[r";
-    bytes += writer.render(last, size);
-    bytes += writer.release(last);
-    host_.prepare_signal_ending(bytes);
+    host_.prepare_signal_ending(writer_.signal_ending(last, size));
 }
 
 void Console::release() {

@@ -162,6 +162,30 @@ TEST(FrameWriter, CursorShownOnlyWhenAsked) {
     EXPECT_NE(released.find("\x1b[0m\x1b[0 q\x1b[?25h"), std::string::npos);
 }
 
+// A signal may come in the middle of a scroll, with the scroll region set and a sequence cut
+// short: its ending still shows the last screen, with the cursor where it stood, and gives the
+// terminal back.
+TEST(FrameWriter, SignalEndingLandsFromAScrollCutShort) {
+    Emulator emulator;
+    FrameWriter writer(false);
+    Frame frame = blank_frame(0x1F);
+    put_text(frame, 3, 10, "Shown", 0x1E);
+    put_text(frame, 25, 1, "labels", 0x70);
+    emulator.feed(writer.render(frame, {80, 25}));
+    Frame last = frame;
+    put_text(last, 24, 1, "Typed", 0x1F);
+    std::fill(last.cells.end() - 80, last.cells.end(), Cell{' ', 0x1F});
+    last.cursor_row = 12;
+    last.cursor_column = 7;
+    const std::string ending = writer.signal_ending(last, {80, 25});
+    emulator.feed("\x1b[1;24r\x1b[3");
+    emulator.feed(ending);
+    EXPECT_EQ(emulator.difference(last), "");
+    EXPECT_EQ(emulator.cursor(), (std::pair{12, 7}));
+    EXPECT_TRUE(ending.ends_with(FrameWriter::terminal_reset));
+    EXPECT_EQ(writer.render(frame, {80, 25}), "") << "the writer still knows what is shown";
+}
+
 TEST(FrameWriter, SmallTerminalGetsANoticeThenTheScreenBack) {
     Emulator emulator;
     FrameWriter writer(false);
