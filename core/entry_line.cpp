@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/scan_codes.h"
+
 namespace qav {
 namespace {
 
@@ -39,19 +41,6 @@ enum : unsigned char {
     ctrl_bracket = 29,    // left
     ctrl_caret = 30,
     ctrl_underscore = 31,
-};
-
-// Scan codes of the extended keys that edit.
-enum : unsigned char {
-    scan_home = 71,
-    scan_left = 75,
-    scan_right = 77,
-    scan_end = 79,
-    scan_ins = 82,
-    scan_del = 83,
-    scan_ctrl_left = 115,
-    scan_ctrl_right = 116,
-    scan_ctrl_end = 117,
 };
 
 enum class Action {
@@ -131,59 +120,46 @@ Action control_action(unsigned char c) {
     }
 }
 
-bool in_range(unsigned char v, unsigned char low, unsigned char high) {
-    return v >= low && v <= high;
-}
-
-Action extended_action(unsigned char scan) {
-    switch (scan) {
-        case scan_home:
+Action extended_action(std::uint8_t code) {
+    switch (code) {
+        case scan::home:
             return Action::Home;
-        case scan_left:
+        case scan::left:
             return Action::Left;
-        case scan_right:
+        case scan::right:
             return Action::Right;
-        case scan_end:
+        case scan::end:
             return Action::End;
-        case scan_ins:
+        case scan::insert:
             return Action::ToggleInsert;
-        case scan_del:
+        case scan::del:
             return Action::Delete;
-        case scan_ctrl_left:
+        case scan::ctrl_left:
             return Action::WordLeft;
-        case scan_ctrl_right:
+        case scan::ctrl_right:
             return Action::WordRight;
-        case scan_ctrl_end:
+        case scan::ctrl_end:
             return Action::DeleteToEnd;
         default:
             break;
     }
+    auto in = [code](std::uint8_t low, std::uint8_t high) { return code >= low && code <= high; };
     // Keys that have a meaning elsewhere in an editor but none here are refused audibly;
     // plain function keys and unknown codes pass silently.
-    bool beeps = scan == 3                      // Ctrl+2
-                 || scan == 15                  // Shift+Tab
-                 || in_range(scan, 16, 25)      // Alt+Q..P
-                 || in_range(scan, 30, 38)      // Alt+A..L
-                 || in_range(scan, 44, 50)      // Alt+Z..M
-                 || scan == 72 || scan == 73    // Up, PgUp
-                 || scan == 80 || scan == 81    // Down, PgDn
-                 || in_range(scan, 84, 113)     // Shift, Ctrl, Alt with F1..F10
-                 || scan == 114                 // Ctrl+PrtSc
-                 || scan == 118 || scan == 119  // Ctrl+PgDn, Ctrl+Home
-                 || in_range(scan, 120, 131)    // Alt with 1..0, -, =
-                 || scan == 132                 // Ctrl+PgUp
-                 || in_range(scan, 135, 140);   // Shift, Ctrl, Alt with F11, F12
+    const bool beeps = code == scan::ctrl_2 || code == scan::shift_tab ||
+                       in(scan::alt_q, scan::alt_p) || in(scan::alt_a, scan::alt_l) ||
+                       in(scan::alt_z, scan::alt_m) || code == scan::up || code == scan::page_up ||
+                       code == scan::down || code == scan::page_down ||
+                       in(scan::shift_f1, scan::alt_f10) || code == scan::ctrl_print_screen ||
+                       code == scan::ctrl_page_down || code == scan::ctrl_home ||
+                       in(scan::alt_1, scan::alt_equals) || code == scan::ctrl_page_up ||
+                       in(scan::shift_f11, scan::alt_f12);
     return beeps ? Action::Beep : Action::Ignore;
 }
 
-Action action_of(std::string_view key) {
-    if (key.size() == 1) {
-        auto c = static_cast<unsigned char>(key[0]);
-        return c >= 32 ? Action::Type : control_action(c);
-    }
-    if (key.size() == 2 && key[0] == '\0') {
-        return extended_action(static_cast<unsigned char>(key[1]));
-    }
+Action action_of(Key key) {
+    if (key.is_character()) return key.code() >= 32 ? Action::Type : control_action(key.code());
+    if (key.is_extended()) return extended_action(key.scan());
     return Action::Ignore;
 }
 
@@ -218,7 +194,7 @@ std::size_t first_difference(std::string_view before, std::string_view after) {
 
 }  // namespace
 
-bool EntryLine::is_typed_character(std::string_view key) {
+bool EntryLine::is_typed_character(Key key) {
     return action_of(key) == Action::Type;
 }
 
@@ -256,7 +232,7 @@ void EntryLine::ctrl_right() {
     while (cursor_ < text_.size() && !is_word_character(text_[cursor_])) ++cursor_;
 }
 
-EntryLine::Effect EntryLine::apply_key(std::string_view key) {
+EntryLine::Effect EntryLine::apply_key(Key key) {
     Effect effect;
     effect.old_length = text_.size();
     const std::string before = text_;
@@ -266,7 +242,7 @@ EntryLine::Effect EntryLine::apply_key(std::string_view key) {
 
     switch (action) {
         case Action::Type:
-            effect.beep = !put_character(key[0]);
+            effect.beep = !put_character(static_cast<char>(key.code()));
             break;
         case Action::Enter:
             effect.outcome = Outcome::Enter;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/key.h"
+
 namespace qav {
 
 // The edit model of the number-entry line: text, cursor and mode, changed one key at a time.
@@ -25,8 +27,8 @@ class EntryLine {
                                            // shorter line must be blanked)
     };
 
-    // One key as poll_key returns it: one character code, or "\0" and a scan code.
-    Effect apply_key(std::string_view key);
+    // One key as poll_key returns it.
+    Effect apply_key(Key key);
 
     // Typed characters collected while further keys were waiting, put in as one change.
     // Each goes in as apply_key would put it; the batch stops, with one beep, at the first
@@ -34,7 +36,7 @@ class EntryLine {
     Effect insert_text(std::string_view chars);
 
     // True for the keys that go into the line as characters (and may be batched).
-    static bool is_typed_character(std::string_view key);
+    static bool is_typed_character(Key key);
 
     std::string_view text() const { return text_; }
     std::size_t cursor() const { return cursor_; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/cp437.h"
+#include "core/scan_codes.h"
 
 namespace qav {
 
@@ -32,58 +33,59 @@ Mods modifier_param(int value) {
 }
 
 // clang-format off
-enum class Key : std::uint8_t {
+enum class KeyName : std::uint8_t {
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
     home, up, page_up, left, centre, right, end, down, page_down, insert, del,
     back_tab, keypad_enter,
 };
 // clang-format on
 
-std::string char_key(std::uint8_t code) {
-    return std::string(1, static_cast<char>(code));
-}
-
-std::string scan_key(std::uint8_t scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
-
 // The PC keyboard gives Alt priority over Ctrl and Ctrl over Shift: Ctrl+Shift+F1 is Ctrl+F1,
 // Alt+Ctrl+Up is Alt+Up. Shift with a cursor key is the plain key.
-std::optional<std::string> pc_key(Key key, Mods m) {
+std::optional<Key> pc_key(KeyName key, Mods m) {
     const auto index = static_cast<int>(key);
-    if (key <= Key::f10) {
-        const int base = m.alt ? 104 : m.ctrl ? 94 : m.shift ? 84 : 59;
-        return scan_key(static_cast<std::uint8_t>(base + index));
+    if (key <= KeyName::f10) {
+        const int base = m.alt     ? scan::alt_f1
+                         : m.ctrl  ? scan::ctrl_f1
+                         : m.shift ? scan::shift_f1
+                                   : scan::f1;
+        return Key::extended(static_cast<std::uint8_t>(base + index));
     }
-    if (key <= Key::f12) {
-        const int base = m.alt ? 139 : m.ctrl ? 137 : m.shift ? 135 : 133;
-        return scan_key(static_cast<std::uint8_t>(base + index - static_cast<int>(Key::f11)));
+    if (key <= KeyName::f12) {
+        const int base = m.alt     ? scan::alt_f11
+                         : m.ctrl  ? scan::ctrl_f11
+                         : m.shift ? scan::shift_f11
+                                   : scan::f11;
+        return Key::extended(
+            static_cast<std::uint8_t>(base + index - static_cast<int>(KeyName::f11)));
     }
-    if (key == Key::back_tab) return scan_key(m.alt ? 165 : m.ctrl ? 148 : 15);
-    if (key == Key::keypad_enter) {
-        if (m.alt) return scan_key(166);
-        return char_key(m.ctrl ? 10 : 13);
+    if (key == KeyName::back_tab)
+        return Key::extended(m.alt ? scan::alt_tab : m.ctrl ? scan::ctrl_tab : scan::shift_tab);
+    if (key == KeyName::keypad_enter) {
+        if (m.alt) return Key::extended(scan::alt_keypad_enter);
+        return Key::character(m.ctrl ? 10 : 13);
     }
     struct Scans {
         std::uint8_t plain, ctrl, alt;  // 0: the PC has no such key
     };
+    using namespace scan;
     static constexpr std::array<Scans, 11> cursor_scans = {{
-        {71, 119, 151},  // home
-        {72, 141, 152},  // up
-        {73, 132, 153},  // page up
-        {75, 115, 155},  // left
-        {76, 143, 0},    // centre (keypad 5); Alt with it types a character code instead
-        {77, 116, 157},  // right
-        {79, 117, 159},  // end
-        {80, 145, 160},  // down
-        {81, 118, 161},  // page down
-        {82, 146, 162},  // insert
-        {83, 147, 163},  // delete
+        {home, ctrl_home, alt_home},
+        {up, ctrl_up, alt_up},
+        {page_up, ctrl_page_up, alt_page_up},
+        {left, ctrl_left, alt_left},
+        {centre, ctrl_centre, 0},  // Alt with keypad 5 types a character code instead
+        {right, ctrl_right, alt_right},
+        {end, ctrl_end, alt_end},
+        {down, ctrl_down, alt_down},
+        {page_down, ctrl_page_down, alt_page_down},
+        {insert, ctrl_insert, alt_insert},
+        {del, ctrl_del, alt_del},
     }};
-    const Scans& s = cursor_scans[index - static_cast<int>(Key::home)];
-    const std::uint8_t scan = m.alt ? s.alt : m.ctrl ? s.ctrl : s.plain;
-    if (scan == 0) return std::nullopt;
-    return scan_key(scan);
+    const Scans& s = cursor_scans[index - static_cast<int>(KeyName::home)];
+    const std::uint8_t code = m.alt ? s.alt : m.ctrl ? s.ctrl : s.plain;
+    if (code == 0) return std::nullopt;
+    return Key::extended(code);
 }
 
 // Scan codes of Alt with the key that types a byte below 128, by key position on the US
@@ -94,28 +96,28 @@ constexpr std::array<std::uint8_t, 128> alt_scans = [] {
     auto row = [&t](std::string_view keys, std::uint8_t first) {
         for (char c : keys) t[static_cast<unsigned char>(c)] = first++;
     };
-    row("qwertyuiop", 16);
-    row("QWERTYUIOP", 16);
-    row("asdfghjkl", 30);
-    row("ASDFGHJKL", 30);
-    row("zxcvbnm", 44);
-    row("ZXCVBNM", 44);
-    row("1234567890-=", 120);
-    row("!@#$%^&*()_+", 120);
-    row("[]", 26);
-    row("{}", 26);
-    row(";'`", 39);
-    row(":\"~", 39);
-    row("\\", 43);
-    row("|", 43);
-    row(",./", 51);
-    row("<>?", 51);
+    row("qwertyuiop", scan::alt_q);
+    row("QWERTYUIOP", scan::alt_q);
+    row("asdfghjkl", scan::alt_a);
+    row("ASDFGHJKL", scan::alt_a);
+    row("zxcvbnm", scan::alt_z);
+    row("ZXCVBNM", scan::alt_z);
+    row("1234567890-=", scan::alt_1);
+    row("!@#$%^&*()_+", scan::alt_1);
+    row("[]", scan::alt_left_bracket);
+    row("{}", scan::alt_left_bracket);
+    row(";'`", scan::alt_semicolon);
+    row(":\"~", scan::alt_semicolon);
+    row("\\", scan::alt_backslash);
+    row("|", scan::alt_backslash);
+    row(",./", scan::alt_comma);
+    row("<>?", scan::alt_comma);
     for (int c = 1; c <= 26; ++c) t[c] = t['a' + c - 1];
-    t[8] = 14;    // Backspace
-    t[127] = 14;  // Backspace
-    t[9] = 165;   // Tab
-    t[10] = 28;   // Enter
-    t[13] = 28;   // Enter
+    t[8] = scan::alt_backspace;
+    t[127] = scan::alt_backspace;
+    t[9] = scan::alt_tab;
+    t[10] = scan::alt_enter;
+    t[13] = scan::alt_enter;
     return t;
 }();
 
@@ -162,70 +164,70 @@ std::optional<Mods> letter_mods(const Params& p) {
     return std::nullopt;
 }
 
-std::optional<Key> tilde_key(int code) {
+std::optional<KeyName> tilde_key(int code) {
     switch (code) {
         case 1:
-            return Key::home;  // VT220 Find
+            return KeyName::home;  // VT220 Find
         case 2:
-            return Key::insert;
+            return KeyName::insert;
         case 3:
-            return Key::del;
+            return KeyName::del;
         case 4:
-            return Key::end;  // VT220 Select
+            return KeyName::end;  // VT220 Select
         case 5:
-            return Key::page_up;
+            return KeyName::page_up;
         case 6:
-            return Key::page_down;
+            return KeyName::page_down;
         case 7:
-            return Key::home;  // rxvt
+            return KeyName::home;  // rxvt
         case 8:
-            return Key::end;  // rxvt
+            return KeyName::end;  // rxvt
         case 11:
         case 12:
         case 13:
         case 14:
         case 15:
-            return static_cast<Key>(static_cast<int>(Key::f1) + code - 11);
+            return static_cast<KeyName>(static_cast<int>(KeyName::f1) + code - 11);
         case 17:
         case 18:
         case 19:
         case 20:
         case 21:
-            return static_cast<Key>(static_cast<int>(Key::f6) + code - 17);
+            return static_cast<KeyName>(static_cast<int>(KeyName::f6) + code - 17);
         case 23:
-            return Key::f11;
+            return KeyName::f11;
         case 24:
-            return Key::f12;
+            return KeyName::f12;
         default:
             return std::nullopt;
     }
 }
 
 // Final bytes that name a key in both CSI and SS3 sequences.
-std::optional<Key> cursor_final(unsigned char c) {
+std::optional<KeyName> cursor_final(unsigned char c) {
     switch (c) {
         case 'A':
-            return Key::up;
+            return KeyName::up;
         case 'B':
-            return Key::down;
+            return KeyName::down;
         case 'C':
-            return Key::right;
+            return KeyName::right;
         case 'D':
-            return Key::left;
+            return KeyName::left;
         case 'E':
-            return Key::centre;
+            return KeyName::centre;
         case 'F':
-            return Key::end;
+            return KeyName::end;
         case 'H':
-            return Key::home;
+            return KeyName::home;
         case 'P':
-            return Key::f1;
+            return KeyName::f1;
         case 'Q':
-            return Key::f2;
+            return KeyName::f2;
         case 'R':
-            return Key::f3;
+            return KeyName::f3;
         case 'S':
-            return Key::f4;
+            return KeyName::f4;
         default:
             return std::nullopt;
     }
@@ -233,7 +235,7 @@ std::optional<Key> cursor_final(unsigned char c) {
 
 // rxvt's lower-case finals: Shift with the arrows after CSI, Ctrl with them after SS3; the
 // arrows' own finals in lower case.
-std::optional<Key> rxvt_arrow(unsigned char c) {
+std::optional<KeyName> rxvt_arrow(unsigned char c) {
     if (c < 'a' || c > 'd') return std::nullopt;
     return cursor_final(static_cast<unsigned char>(c - 'a' + 'A'));
 }
@@ -258,9 +260,9 @@ void KeyDecoder::feed(std::string_view bytes) {
     }
 }
 
-std::optional<std::string> KeyDecoder::next_key() {
+std::optional<Key> KeyDecoder::next_key() {
     if (keys_.empty()) return std::nullopt;
-    std::string key = std::move(keys_.front());
+    const Key key = keys_.front();
     keys_.pop_front();
     return key;
 }
@@ -269,7 +271,7 @@ void KeyDecoder::flush_partial() {
     switch (state_) {
         case State::escape:
             if (alt_) {
-                emit_scan(1);
+                emit_scan(scan::alt_escape);
             } else {
                 emit_char(esc);
             }
@@ -303,15 +305,15 @@ void KeyDecoder::start_sequence(State state) {
 }
 
 void KeyDecoder::emit_char(std::uint8_t code) {
-    keys_.push_back(char_key(code));
+    keys_.push_back(Key::character(code));
 }
 
-void KeyDecoder::emit_scan(std::uint8_t scan) {
-    keys_.push_back(scan_key(scan));
+void KeyDecoder::emit_scan(std::uint8_t code) {
+    keys_.push_back(Key::extended(code));
 }
 
-void KeyDecoder::emit(std::optional<std::string> key) {
-    if (key) keys_.push_back(std::move(*key));
+void KeyDecoder::emit(std::optional<Key> key) {
+    if (key) keys_.push_back(*key);
 }
 
 void KeyDecoder::emit_alt_byte(unsigned char byte) {
@@ -327,7 +329,7 @@ bool KeyDecoder::step(unsigned char byte) {
     switch (state_) {
         case State::ground:
             if (byte == 0) {
-                emit_scan(3);
+                emit_scan(scan::ctrl_2);
             } else if (byte == esc) {
                 state_ = State::escape;
                 alt_ = false;
@@ -351,7 +353,7 @@ bool KeyDecoder::step(unsigned char byte) {
                     start_sequence(State::ss3);
                     return true;
                 }
-                emit_scan(1);
+                emit_scan(scan::alt_escape);
                 reset();
                 return false;
             }
@@ -435,7 +437,8 @@ bool KeyDecoder::step(unsigned char byte) {
                 if (byte >= 'A' && byte <= 'E') {
                     Mods m;
                     m.alt = alt_;
-                    emit(pc_key(static_cast<Key>(static_cast<int>(Key::f1) + byte - 'A'), m));
+                    emit(pc_key(static_cast<KeyName>(static_cast<int>(KeyName::f1) + byte - 'A'),
+                                m));
                 }
                 reset();
                 return true;
@@ -522,7 +525,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
     reset();
     if (!params) return;
 
-    std::optional<Key> key;
+    std::optional<KeyName> key;
     std::optional<Mods> mods;
     switch (final_byte) {
         case '~':
@@ -537,11 +540,11 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
             mods->ctrl = mods->ctrl || final_byte == '^' || final_byte == '@';
             break;
         case 'G':  // keypad 5 on the linux console and PuTTY
-            key = Key::centre;
+            key = KeyName::centre;
             mods = letter_mods(*params);
             break;
         case 'Z':
-            key = Key::back_tab;
+            key = KeyName::back_tab;
             mods = letter_mods(*params);
             break;
         default:
@@ -570,7 +573,7 @@ void KeyDecoder::finish_ss3(unsigned char final_byte) {
         mods->ctrl = true;
         emit(pc_key(*arrow, *mods));
     } else if (final_byte == 'M') {
-        emit(pc_key(Key::keypad_enter, *mods));
+        emit(pc_key(KeyName::keypad_enter, *mods));
     } else if (const char c = keypad_char(final_byte); c != 0) {
         // Ctrl and Alt with the keypad's characters have PC codes no terminal reports
         // reliably; only the plain character is taken.
@@ -578,16 +581,14 @@ void KeyDecoder::finish_ss3(unsigned char final_byte) {
     }
 }
 
-bool poll_key_accepts(std::string_view key) {
-    if (key.size() == 1) {
-        const auto code = static_cast<unsigned char>(key[0]);
-        return code != 0 && code != 253;
-    }
-    if (key.size() != 2 || key[0] != '\0') return false;
-    const auto scan = static_cast<unsigned char>(key[1]);
-    return scan == 3 || (scan >= 15 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
-           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
+bool poll_key_accepts(Key key) {
+    if (key.is_character()) return key.code() != 0 && key.code() != dropped_key_code;
+    if (!key.is_extended()) return false;
+    const std::uint8_t s = key.scan();
+    auto in = [s](std::uint8_t low, std::uint8_t high) { return s >= low && s <= high; };
+    using namespace scan;
+    return s == ctrl_2 || in(shift_tab, alt_p) || in(alt_a, alt_l) || in(alt_z, alt_m) ||
+           in(f1, f10) || in(home, page_up) || s == left || s == right || in(end, alt_f12);
 }
 
 }  // namespace qav

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "core/key.h"
 
 namespace qav {
 
@@ -35,7 +36,7 @@ class KeyDecoder {
     void flush_partial();
 
     // Takes the oldest decoded key.
-    std::optional<std::string> next_key();
+    std::optional<Key> next_key();
 
   private:
     enum class State : std::uint8_t {
@@ -57,13 +58,13 @@ class KeyDecoder {
     void start_utf8(unsigned char byte);
     void reset();
     void emit_char(std::uint8_t code);
-    void emit_scan(std::uint8_t scan);
+    void emit_scan(std::uint8_t code);
     void emit_alt_byte(unsigned char byte);
-    void emit(std::optional<std::string> key);
+    void emit(std::optional<Key> key);
 
     static constexpr std::size_t max_params = 16;
 
-    std::deque<std::string> keys_;
+    std::deque<Key> keys_;
     State state_ = State::ground;
     bool alt_ = false;  // the sequence being read was preceded by an extra ESC
     char params_[max_params] = {};
@@ -80,6 +81,6 @@ class KeyDecoder {
 
 // Whether poll_key hands the key to its caller: characters 1 to 255 except 253, and the
 // scan codes 3, 15 to 25, 30 to 38, 44 to 50, 59 to 68, 71 to 73, 75, 77 and 79 to 140.
-bool poll_key_accepts(std::string_view key);
+bool poll_key_accepts(Key key);
 
 }  // namespace qav

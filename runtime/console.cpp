@@ -108,7 +108,7 @@ bool Console::pull_input() {
     return true;
 }
 
-Console::KeyStatus Console::next_key(std::string& key) {
+Console::KeyStatus Console::next_key(Key& key) {
     if (!input_terminal_) {
         std::string byte;
         switch (host_.read_input(byte, 1)) {
@@ -116,21 +116,23 @@ Console::KeyStatus Console::next_key(std::string& key) {
                 return KeyStatus::EndOfInput;
             case ReadStatus::Nothing:
                 return KeyStatus::None;
-            case ReadStatus::Data:
-                last_input_cr_ = byte[0] == '\r';
-                if (static_cast<unsigned char>(byte[0]) == 254) return KeyStatus::None;
-                key = byte;
+            case ReadStatus::Data: {
+                const auto code = static_cast<std::uint8_t>(byte[0]);
+                last_input_cr_ = code == '\r';
+                if (code == dropped_input_byte) return KeyStatus::None;
+                key = Key::character(code);
                 return KeyStatus::Key;
+            }
         }
     }
     for (;;) {
-        std::optional<std::string> decoded = decoder_.next_key();
+        const std::optional<Key> decoded = decoder_.next_key();
         if (!decoded) {
             if (pull_input()) continue;
             return terminal_gone_ ? KeyStatus::EndOfInput : KeyStatus::None;
         }
         if (poll_key_accepts(*decoded)) {
-            key = std::move(*decoded);
+            key = *decoded;
             return KeyStatus::Key;
         }
     }
@@ -248,8 +250,8 @@ void toggle_key_labels() {
     console().screen().toggle_key_labels();
 }
 
-std::string poll_key() {
-    std::string key;
+Key poll_key() {
+    Key key;
     if (console().next_key(key) == Console::KeyStatus::EndOfInput) end_program();
     return key;
 }
@@ -258,9 +260,9 @@ void idle_until_input() {
     console().idle();
 }
 
-std::string wait_key() {
+Key wait_key() {
     for (;;) {
-        std::string key = poll_key();
+        const Key key = poll_key();
         if (!key.empty()) return key;
         idle_until_input();
     }

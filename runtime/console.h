@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/key.h"
+
 namespace qav {
 
 // The screen operations the section programs are written against.
@@ -16,13 +18,13 @@ void set_colour(std::int16_t foreground, std::int16_t background,
                 std::source_location where = std::source_location::current());
 void toggle_key_labels();
 
-// The next waiting key: empty, one character code, or code 0 and a scan code. Never waits.
-std::string poll_key();
+// The next waiting key, or no key. Never waits.
+Key poll_key();
 // Shows the screen and sleeps until a key may be waiting; key-wait loops call it between
 // polls so that waiting costs nothing.
 void idle_until_input();
 // poll_key until a key comes.
-std::string wait_key();
+Key wait_key();
 
 std::string clock_time();
 std::string clock_date();

@@ -31,7 +31,7 @@ class Console {
 
     enum class KeyStatus { Key, None, EndOfInput };
     // The next key that poll_key would return, without waiting.
-    KeyStatus next_key(std::string& key);
+    KeyStatus next_key(Key& key);
     // Shows the screen, then sleeps until input may be waiting or the terminal needs painting.
     void idle();
     // Whether the last byte taken from a redirected input was a carriage return.

@@ -78,19 +78,19 @@ Edit apply(const EntryLine::Effect& effect, const EntryLine& line, LineOnScreen&
 enum class Input { Key, Nothing, Ended };
 
 // The typed key or, from a redirected input, the byte with its line-end rules applied.
-Input next_entry_key(std::string& key) {
+Input next_entry_key(Key& key) {
     Console& c = console();
     for (;;) {
-        key.clear();
+        key = Key();
         // The line feed of a CR LF pair is not a second, empty entry.
         const bool was_after_cr = c.last_input_was_carriage_return();
         const Console::KeyStatus status = c.next_key(key);
         if (status == Console::KeyStatus::EndOfInput) return Input::Ended;
         if (status == Console::KeyStatus::None) return Input::Nothing;
         if (!c.input_redirected()) return Input::Key;
-        if (key == "\n") {
+        if (key == Key::character('\n')) {
             if (was_after_cr) continue;
-            key = "\r";  // a Unix line end ends the entry too
+            key = Key::character('\r');  // a Unix line end ends the entry too
         }
         return Input::Key;
     }
@@ -119,12 +119,12 @@ EntryLine edit_line() {
     Console& c = console();
     EntryLine line;
     LineOnScreen view(c.screen());
-    std::optional<std::string> held;
+    std::optional<Key> held;
     for (;;) {
-        std::string key;
+        Key key;
         Input input = Input::Key;
         if (held) {
-            key = std::move(*held);
+            key = *held;
             held.reset();
         } else {
             input = next_entry_key(key);
@@ -140,16 +140,16 @@ EntryLine edit_line() {
         Edit edit;
         if (EntryLine::is_typed_character(key)) {
             // Characters that are already waiting go in together: one change, one redraw.
-            std::string batch = key;
+            std::string batch(1, static_cast<char>(key.code()));
             while (batch.size() < batch_limit) {
-                std::string more;
+                Key more;
                 input = next_entry_key(more);
                 if (input != Input::Key) break;
                 if (!EntryLine::is_typed_character(more)) {
-                    held = std::move(more);
+                    held = more;
                     break;
                 }
-                batch += more;
+                batch += static_cast<char>(more.code());
             }
             edit = apply(line.insert_text(batch), line, view);
             // What was typed before the input ended still counts: it is shown with the report.

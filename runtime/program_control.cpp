@@ -24,7 +24,7 @@ void wait_for_acknowledgement() {
     c.present();
     c.host().pause_ms(pause_before_key_ms);
     c.discard_typed_keys();
-    std::string key;
+    Key key;
     for (;;) {
         const Console::KeyStatus status = c.next_key(key);
         if (status == Console::KeyStatus::Key) break;

@@ -6,25 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/keys.h"
+
 namespace qav {
 namespace {
 
 using Outcome = EntryLine::Outcome;
 constexpr std::size_t none = EntryLine::npos;
 
-std::string ext(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
+using testing::ch;
+using testing::sc;
+using testing::shown;
 
-const std::string home = ext(71);
-const std::string left = ext(75);
-const std::string right = ext(77);
-const std::string end = ext(79);
-const std::string ins = ext(82);
-const std::string del = ext(83);
-const std::string ctrl_left = ext(115);
-const std::string ctrl_right = ext(116);
-const std::string ctrl_end = ext(117);
+constexpr Key home = sc(71);
+constexpr Key left = sc(75);
+constexpr Key right = sc(77);
+constexpr Key end = sc(79);
+constexpr Key ins = sc(82);
+constexpr Key del = sc(83);
+constexpr Key ctrl_left = sc(115);
+constexpr Key ctrl_right = sc(116);
+constexpr Key ctrl_end = sc(117);
 
 // A line holding text with the cursor at cursor, in the given mode, reached by typing.
 EntryLine make_line(std::string_view text, std::size_t cursor, bool insert) {
@@ -39,18 +41,11 @@ EntryLine make_line(std::string_view text, std::size_t cursor, bool insert) {
     return line;
 }
 
-std::string shown(std::string_view key) {
-    std::string out;
-    for (unsigned char c : key)
-        out += (c < 32 || c > 126) ? "\\" + std::to_string(c) : std::string(1, c);
-    return out;
-}
-
 struct KeyCase {
     std::string text;
     std::size_t cursor;
     bool insert;
-    std::string key;
+    Key key;
     std::string want_text;
     std::size_t want_cursor;
     bool want_insert;
@@ -62,70 +57,70 @@ struct KeyCase {
 
 const KeyCase key_cases[] = {
     // Typed characters.
-    {"abc", 1, false, "x", "axc", 2, false, 1},
-    {"abc", 1, true, "x", "axbc", 2, true, 1},
-    {"abc", 3, false, "x", "abcx", 4, false, 3},
-    {"abc", 0, false, "\x01",
+    {"abc", 1, false, ch('x'), "axc", 2, false, 1},
+    {"abc", 1, true, ch('x'), "axbc", 2, true, 1},
+    {"abc", 3, false, ch('x'), "abcx", 4, false, 3},
+    {"abc", 0, false, ch(0x01),
      "\x01"
      "bc",
      1, false, 0},
-    {"", 0, false, "\xff", "\xff", 1, false, 0},
-    {"abc", 1, false, "b", "abc", 2, false, none},  // same character: nothing to redraw
-    {"aab", 0, true, "a", "aaab", 1, true, 2},      // the first two cells still show "aa"
+    {"", 0, false, ch(0xff), "\xff", 1, false, 0},
+    {"abc", 1, false, ch('b'), "abc", 2, false, none},  // same character: nothing to redraw
+    {"aab", 0, true, ch('a'), "aaab", 1, true, 2},      // the first two cells still show "aa"
 
     // Enter and break take the line as it is and end insert mode.
-    {"abc", 1, true, "\r", "abc", 1, false, none, Outcome::Enter},
-    {"abc", 1, true, "\x03", "abc", 1, false, none, Outcome::Break},
+    {"abc", 1, true, ch('\r'), "abc", 1, false, none, Outcome::Enter},
+    {"abc", 1, true, ch(0x03), "abc", 1, false, none, Outcome::Break},
 
     // Backspace and Del keep the mode.
-    {"abc", 2, false, "\b", "ac", 1, false, 1},
-    {"abc", 2, true, "\b", "ac", 1, true, 1},
-    {"abc", 0, false, "\b", "bc", 0, false, 0},
-    {"", 0, true, "\b", "", 0, true, none},
+    {"abc", 2, false, ch('\b'), "ac", 1, false, 1},
+    {"abc", 2, true, ch('\b'), "ac", 1, true, 1},
+    {"abc", 0, false, ch('\b'), "bc", 0, false, 0},
+    {"", 0, true, ch('\b'), "", 0, true, none},
     {"abc", 1, true, del, "ac", 1, true, 1},
     {"abc", 3, false, del, "abc", 3, false, none},
 
     // Cursor movement ends insert mode.
     {"abc", 2, true, left, "abc", 1, false, none},
-    {"abc", 2, false, "\x1d", "abc", 1, false, none},
+    {"abc", 2, false, ch(0x1d), "abc", 1, false, none},
     {"abc", 0, false, left, "abc", 0, false, none},
     {"abc", 1, true, right, "abc", 2, false, none},
-    {"abc", 1, false, "\x1c", "abc", 2, false, none},
+    {"abc", 1, false, ch(0x1c), "abc", 2, false, none},
     {"abc", 3, false, right, "abc ", 4, false, 3},
-    {"abc", 3, true, "\x1c", "abc ", 4, false, 3},
+    {"abc", 3, true, ch(0x1c), "abc ", 4, false, 3},
     {"abc", 2, true, home, "abc", 0, false, none},
-    {"abc", 2, false, "\x0b", "abc", 0, false, none},
+    {"abc", 2, false, ch(0x0b), "abc", 0, false, none},
     {"abc", 1, true, end, "abc", 3, false, none},
-    {"abc", 1, false, "\x0e", "abc", 3, false, none},
+    {"abc", 1, false, ch(0x0e), "abc", 3, false, none},
     {"ab cd", 5, true, ctrl_left, "ab cd", 3, false, none},
-    {"ab cd", 5, false, "\x02", "ab cd", 3, false, none},
+    {"ab cd", 5, false, ch(0x02), "ab cd", 3, false, none},
     {"ab cd", 0, true, ctrl_right, "ab cd", 3, false, none},
-    {"ab cd", 0, false, "\x06", "ab cd", 3, false, none},
+    {"ab cd", 0, false, ch(0x06), "ab cd", 3, false, none},
 
     // Deleting to the end and clearing end insert mode too.
     {"abcd", 1, true, ctrl_end, "a", 1, false, 1},
-    {"abcd", 0, false, "\x05", "", 0, false, 0},
+    {"abcd", 0, false, ch(0x05), "", 0, false, 0},
     {"abcd", 4, false, ctrl_end, "abcd", 4, false, none},
-    {"abc", 2, true, "\x1b", "", 0, false, 0},
-    {"abc", 2, false, "\x15", "", 0, false, 0},
-    {"", 0, true, "\x1b", "", 0, false, none},
+    {"abc", 2, true, ch(0x1b), "", 0, false, 0},
+    {"abc", 2, false, ch(0x15), "", 0, false, 0},
+    {"", 0, true, ch(0x1b), "", 0, false, none},
 
     // Mode switch.
     {"abc", 1, false, ins, "abc", 1, true, none},
     {"abc", 1, true, ins, "abc", 1, false, none},
-    {"abc", 1, false, "\x12", "abc", 1, true, none},
+    {"abc", 1, false, ch(0x12), "abc", 1, true, none},
 
     // Tab fills up to the next multiple of 8, replacing or pushing as the mode is.
-    {"abcdefghij", 3, false, "\t", "abc     ij", 8, false, 3},
-    {"abc", 1, true, "\t", "a       bc", 8, true, 1},
-    {"ab", 2, false, "\t", "ab      ", 8, false, 2},
-    {"abcdefgh", 8, false, "\t", "abcdefgh        ", 16, false, 8},
-    {"x", 0, true, "\t", "        x", 8, true, 0},
-    {"abcdefghijk", 7, false, "\t", "abcdefg ijk", 8, false, 7},
+    {"abcdefghij", 3, false, ch('\t'), "abc     ij", 8, false, 3},
+    {"abc", 1, true, ch('\t'), "a       bc", 8, true, 1},
+    {"ab", 2, false, ch('\t'), "ab      ", 8, false, 2},
+    {"abcdefgh", 8, false, ch('\t'), "abcdefgh        ", 16, false, 8},
+    {"x", 0, true, ch('\t'), "        x", 8, true, 0},
+    {"abcdefghijk", 7, false, ch('\t'), "abcdefg ijk", 8, false, 7},
 
     // Ctrl+T leaves line and mode alone; Ctrl+J is ignored but ends insert mode.
-    {"abc", 1, true, "\x14", "abc", 1, true, none, Outcome::Continue, false, true},
-    {"abc", 1, true, "\n", "abc", 1, false, none},
+    {"abc", 1, true, ch(0x14), "abc", 1, true, none, Outcome::Continue, false, true},
+    {"abc", 1, true, ch('\n'), "abc", 1, false, none},
 };
 
 TEST(EntryLine, EachKeyHasItsEffect) {
@@ -148,40 +143,17 @@ TEST(EntryLine, EachKeyHasItsEffect) {
 // Keys without an editing meaning: some beep, the rest pass silently. Neither kind changes
 // the line or the mode. The silent list holds the neighbours of the beeping ranges.
 TEST(EntryLine, RefusedKeysBeepAndIgnoredKeysDoNot) {
-    const std::vector<std::string> beeping = {
-        ext(72),  ext(73),  ext(80),  ext(81),  ext(118), ext(119), ext(132), ext(15),  ext(114),
-        ext(3),   ext(16),  ext(25),  ext(30),  ext(38),  ext(44),  ext(50),  ext(120), ext(129),
-        ext(130), ext(131), ext(84),  ext(93),  ext(94),  ext(103), ext(104), ext(113), ext(135),
-        ext(136), ext(137), ext(138), ext(139), ext(140), "\x07",   "\x0c",   "\x1e",   "\x1f"};
-    const std::vector<std::string> silent = {ext(59),
-                                             ext(64),
-                                             ext(68),
-                                             ext(133),
-                                             ext(134),
-                                             ext(0),
-                                             ext(1),
-                                             ext(2),
-                                             ext(4),
-                                             ext(14),
-                                             ext(26),
-                                             ext(29),
-                                             ext(39),
-                                             ext(43),
-                                             ext(51),
-                                             ext(58),
-                                             ext(69),
-                                             ext(70),
-                                             ext(74),
-                                             ext(76),
-                                             ext(78),
-                                             ext(141),
-                                             ext(255),
-                                             "",
-                                             std::string(1, '\0'),
-                                             "ab",
-                                             std::string("\0\x47\x47", 3)};
+    const std::vector<Key> beeping = {
+        sc(72),  sc(73),  sc(80),  sc(81),  sc(118), sc(119),  sc(132),  sc(15),   sc(114),
+        sc(3),   sc(16),  sc(25),  sc(30),  sc(38),  sc(44),   sc(50),   sc(120),  sc(129),
+        sc(130), sc(131), sc(84),  sc(93),  sc(94),  sc(103),  sc(104),  sc(113),  sc(135),
+        sc(136), sc(137), sc(138), sc(139), sc(140), ch(0x07), ch(0x0c), ch(0x1e), ch(0x1f)};
+    const std::vector<Key> silent = {sc(59),  sc(64),  sc(68), sc(133), sc(134), sc(0),  sc(1),
+                                     sc(2),   sc(4),   sc(14), sc(26),  sc(29),  sc(39), sc(43),
+                                     sc(51),  sc(58),  sc(69), sc(70),  sc(74),  sc(76), sc(78),
+                                     sc(141), sc(255), Key(),  ch(0)};
     for (bool beeps : {true, false}) {
-        for (const std::string& key : beeps ? beeping : silent) {
+        for (const Key key : beeps ? beeping : silent) {
             SCOPED_TRACE("key " + shown(key));
             EntryLine line = make_line("abc", 1, true);
             EntryLine::Effect e = line.apply_key(key);
@@ -202,9 +174,9 @@ TEST(EntryLine, TypedCharactersArePrintableCodesAndElevenControlLetters) {
         bool control_letter =
             c >= 1 && c <= 26 && typed_controls.find(char('A' + c - 1)) != std::string::npos;
         SCOPED_TRACE(c);
-        EXPECT_EQ(EntryLine::is_typed_character(std::string(1, static_cast<char>(c))),
+        EXPECT_EQ(EntryLine::is_typed_character(ch(static_cast<std::uint8_t>(c))),
                   c >= 32 || control_letter);
-        EXPECT_FALSE(EntryLine::is_typed_character(ext(c)));
+        EXPECT_FALSE(EntryLine::is_typed_character(sc(static_cast<std::uint8_t>(c))));
     }
 }
 
@@ -241,11 +213,11 @@ TEST(EntryLine, WordMovementSkipsSeparatorsAndWords) {
 TEST(EntryLine, TheLineNeverPassesItsLimit) {
     EntryLine line;
     for (std::size_t i = 0; i < EntryLine::max_length; ++i) {
-        ASSERT_FALSE(line.apply_key("7").beep) << i;
+        ASSERT_FALSE(line.apply_key(ch('7')).beep) << i;
     }
     ASSERT_EQ(line.text().size(), 255u);
 
-    EntryLine::Effect typed = line.apply_key("8");
+    EntryLine::Effect typed = line.apply_key(ch('8'));
     EXPECT_TRUE(typed.beep);
     EXPECT_EQ(typed.first_changed, none);
     EXPECT_EQ(line.text(), std::string(255, '7'));
@@ -257,9 +229,9 @@ TEST(EntryLine, TheLineNeverPassesItsLimit) {
 
     // Overwriting inside a full line is no growth; inserting is.
     line.apply_key(home);
-    EXPECT_FALSE(line.apply_key("1").beep);
+    EXPECT_FALSE(line.apply_key(ch('1')).beep);
     line.apply_key(ins);
-    EntryLine::Effect inserted = line.apply_key("2");
+    EntryLine::Effect inserted = line.apply_key(ch('2'));
     EXPECT_TRUE(inserted.beep);
     EXPECT_TRUE(line.insert_mode());
     EXPECT_EQ(line.text(), "1" + std::string(254, '7'));
@@ -268,23 +240,23 @@ TEST(EntryLine, TheLineNeverPassesItsLimit) {
 
 TEST(EntryLine, TabIsMadeWholeOrNotAtAll) {
     EntryLine full = make_line(std::string(255, 'x'), 240, false);
-    EXPECT_FALSE(full.apply_key("\t").beep);
+    EXPECT_FALSE(full.apply_key(ch('\t')).beep);
     EXPECT_EQ(full.text(), std::string(240, 'x') + std::string(8, ' ') + std::string(7, 'x'));
     EXPECT_EQ(full.cursor(), 248u);
 
     // From 248 the next stop is 256, one past the limit, even though 7 blanks would fit.
-    EntryLine::Effect past = full.apply_key("\t");
+    EntryLine::Effect past = full.apply_key(ch('\t'));
     EXPECT_TRUE(past.beep);
     EXPECT_EQ(past.first_changed, none);
     EXPECT_EQ(full.cursor(), 248u);
 
     EntryLine pushing = make_line(std::string(250, 'x'), 0, true);
-    EXPECT_TRUE(pushing.apply_key("\t").beep);
+    EXPECT_TRUE(pushing.apply_key(ch('\t')).beep);
     EXPECT_EQ(pushing.text(), std::string(250, 'x'));
     EXPECT_EQ(pushing.cursor(), 0u);
 
     EntryLine fitting = make_line(std::string(247, 'x'), 0, true);
-    EXPECT_FALSE(fitting.apply_key("\t").beep);
+    EXPECT_FALSE(fitting.apply_key(ch('\t')).beep);
     EXPECT_EQ(fitting.text().size(), 255u);
 }
 
@@ -322,7 +294,7 @@ TEST(EntryLine, EnterTakesTheWholeLineWhereverTheCursorIs) {
     line.insert_text("123");
     line.apply_key(left);
     line.apply_key(left);
-    EntryLine::Effect e = line.apply_key("\r");
+    EntryLine::Effect e = line.apply_key(ch('\r'));
     EXPECT_EQ(e.outcome, Outcome::Enter);
     EXPECT_EQ(line.text(), "123");
 }

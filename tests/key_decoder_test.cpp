@@ -9,20 +9,15 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "tests/support/keys.h"
 
 namespace qav {
 namespace {
 
 using namespace std::string_literals;
-using Keys = std::vector<std::string>;
-
-std::string ch(int code) {
-    return std::string(1, static_cast<char>(code));
-}
-
-std::string sc(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
+using testing::ch;
+using testing::sc;
+using Keys = std::vector<Key>;
 
 // For ESC followed by a hex digit, which a \x escape would take in.
 const std::string esc = "\x1b";
@@ -46,7 +41,7 @@ std::string shown(std::string_view bytes) {
 
 std::string shown(const Keys& keys) {
     std::string out;
-    for (const auto& k : keys) out += "[" + shown(k) + "]";
+    for (const Key k : keys) out += "[" + testing::shown(k) + "]";
     return out;
 }
 
@@ -63,13 +58,13 @@ struct Case {
 
 // Cases that are complete without a flush: afterwards nothing may be held.
 const std::vector<Case> plain_bytes = {
-    {"a", {"a"}},       {"A", {"A"}},
-    {"~", {"~"}},       {" ", {" "}},
-    {"12", {"1", "2"}}, {"\r", {ch(13)}},
-    {"\n", {ch(10)}},   {"\t", {ch(9)}},
-    {"\x03", {ch(3)}},  {"\x1a", {ch(26)}},
-    {"\x08", {ch(8)}},  {"\x7f", {ch(8)}},
-    {"\0"s, {sc(3)}},   {"a\0b"s, {"a", sc(3), "b"}},
+    {"a", {ch('a')}},           {"A", {ch('A')}},
+    {"~", {ch('~')}},           {" ", {ch(' ')}},
+    {"12", {ch('1'), ch('2')}}, {"\r", {ch(13)}},
+    {"\n", {ch(10)}},           {"\t", {ch(9)}},
+    {"\x03", {ch(3)}},          {"\x1a", {ch(26)}},
+    {"\x08", {ch(8)}},          {"\x7f", {ch(8)}},
+    {"\0"s, {sc(3)}},           {"a\0b"s, {ch('a'), sc(3), ch('b')}},
 };
 
 const std::vector<Case> csi_ss3 = {
@@ -90,10 +85,10 @@ const std::vector<Case> csi_ss3 = {
     {"\x1bOR", {sc(61)}},
     {"\x1bOS", {sc(62)}},
     {"\x1bOM", {ch(13)}},
-    {"\x1bOj", {"*"}},
-    {"\x1bOp", {"0"}},
-    {"\x1bOy", {"9"}},
-    {"\x1bOX", {"="}},
+    {"\x1bOj", {ch('*')}},
+    {"\x1bOp", {ch('0')}},
+    {"\x1bOy", {ch('9')}},
+    {"\x1bOX", {ch('=')}},
     // Modifier parameters: 2 Shift, 3 Alt, 5 Ctrl, 6 Ctrl+Shift, 7 Ctrl+Alt, 9 Meta.
     {"\x1b[1;5A", {sc(141)}},
     {"\x1b[1;5B", {sc(145)}},
@@ -174,7 +169,7 @@ const std::vector<Case> alt = {
     {"\x1b,", {sc(51)}},
     {"\x1b/", {sc(53)}},
     {"\x1b\\", {sc(43)}},
-    {"\x1b ", {" "}},
+    {"\x1b ", {ch(' ')}},
     {"\x1b\x7f", {sc(14)}},
     {"\x1b\x08", {sc(14)}},
     {"\x1b\r", {sc(28)}},
@@ -189,9 +184,9 @@ const std::vector<Case> alt = {
     {"\x1b\x1b[24~", {sc(140)}},
     {"\x1b\x1b[Z", {sc(165)}},
     {"\x1b\x1bOM", {sc(166)}},
-    {"\x1b\x1bx", {sc(1), "x"}},
+    {"\x1b\x1bx", {sc(1), ch('x')}},
     {"\x1b\x1b\x1b[A", {sc(1), sc(72)}},
-    {esc + "ab", {sc(30), "b"}},
+    {esc + "ab", {sc(30), ch('b')}},
 };
 
 const std::vector<Case> utf8 = {
@@ -207,65 +202,69 @@ const std::vector<Case> utf8 = {
     {"\xe2\x8c\x82", {ch(127)}},
     {"\xe2\x82\xac", {}},
     {"\xf0\x9f\x98\x80", {}},
-    {"a\303\251b", {"a", ch(130), "b"}},
+    {"a\303\251b", {ch('a'), ch(130), ch('b')}},
 };
 
 const std::vector<Case> unknown_and_broken = {
     // Consumed whole: reports, paste marks, focus, mouse, terminal strings.
-    {"\x1b[200~x", {"x"}},
-    {"\x1b[16~x", {"x"}},
-    {"\x1b[99~x", {"x"}},
-    {"\x1b[Ix", {"x"}},
-    {"\x1b[Ox", {"x"}},
-    {"\x1b[?1;2cx", {"x"}},
-    {"\x1b[12;40Rx", {"x"}},
-    {"\x1b[<0;10;5Mx", {"x"}},
-    {"\x1b[<0;10;5mx", {"x"}},
-    {"\x1b[32;10;5Mx", {"x"}},
-    {"\x1b[M !!x", {"x"}},
-    {"\x1b[M\x1b[Ax", {"x"}},
-    {"\x1b[?2026;2$yx", {"x"}},
-    {"\x1b[1;2;3Ax", {"x"}},
-    {"\x1b[1:2Ax", {"x"}},
-    {"\x1b[;5~x", {"x"}},
-    {"\x1b[" + std::string(40, '1') + "~x", {"x"}},
-    {"\x1bO" + std::string(40, '5') + "Px", {"x"}},
-    {"\x1b]11;rgb:0000/0000/0000\x07x", {"x"}},
-    {"\x1b]0;title\x1b\\x", {"x"}},
-    {"\x1bP1$r0m\x1b\\x", {"x"}},
-    {"\x1b_Gi=1;OK\x1b\\x", {"x"}},
-    {"\x1b]0;\xc3\xa9\x9c\x07x", {"x"}},
+    {"\x1b[200~x", {ch('x')}},
+    {"\x1b[16~x", {ch('x')}},
+    {"\x1b[99~x", {ch('x')}},
+    {"\x1b[Ix", {ch('x')}},
+    {"\x1b[Ox", {ch('x')}},
+    {"\x1b[?1;2cx", {ch('x')}},
+    {"\x1b[12;40Rx", {ch('x')}},
+    {"\x1b[<0;10;5Mx", {ch('x')}},
+    {"\x1b[<0;10;5mx", {ch('x')}},
+    {"\x1b[32;10;5Mx", {ch('x')}},
+    {"\x1b[M !!x", {ch('x')}},
+    {"\x1b[M\x1b[Ax", {ch('x')}},
+    {"\x1b[?2026;2$yx", {ch('x')}},
+    {"\x1b[1;2;3Ax", {ch('x')}},
+    {"\x1b[1:2Ax", {ch('x')}},
+    {"\x1b[;5~x", {ch('x')}},
+    {"\x1b[" + std::string(40, '1') + "~x", {ch('x')}},
+    {"\x1bO" + std::string(40, '5') + "Px", {ch('x')}},
+    {"\x1b]11;rgb:0000/0000/0000\x07x", {ch('x')}},
+    {"\x1b]0;title\x1b\\x", {ch('x')}},
+    {"\x1bP1$r0m\x1b\\x", {ch('x')}},
+    {"\x1b_Gi=1;OK\x1b\\x", {ch('x')}},
+    {"\x1b]0;\xc3\xa9\x9c\x07x", {ch('x')}},
     // A byte that cannot continue a sequence ends it and counts on its own.
     {"\x1b[1;5\r", {ch(13)}},
     {"\x1b[1;\x1b[B", {sc(80)}},
     {"\x1b[\r", {sc(26), ch(13)}},
     {"\x1bO\r", {sc(24), ch(13)}},
     {"\x1b]0;ti\x1b[A", {sc(72)}},
-    {"\x1b]0;ti\rx", {ch(13), "x"}},
-    {"\x1b[[\rx", {ch(13), "x"}},
+    {"\x1b]0;ti\rx", {ch(13), ch('x')}},
+    {"\x1b[[\rx", {ch(13), ch('x')}},
     // Invalid UTF-8 is dropped without taking the byte after it.
-    {"\xc3x", {"x"}},
-    {"\xe2\x94x", {"x"}},
-    {"\xf0\x9f\x98x", {"x"}},
+    {"\xc3x", {ch('x')}},
+    {"\xe2\x94x", {ch('x')}},
+    {"\xf0\x9f\x98x", {ch('x')}},
     {"\xc3\x1b[A", {sc(72)}},
     {"\xc3\xc3\xa9", {ch(130)}},
-    {"\x80x", {"x"}},
-    {"\x9b"s + "A", {"A"}},
-    {"\xc2\x9b"s + "A", {"A"}},
-    {"\xffx", {"x"}},
-    {"\xc0\xafx", {"x"}},
-    {"\xe0\x80\xafx", {"x"}},
-    {"\xed\xa0\x80x", {"x"}},
-    {"\xf4\x90\x80\x80x", {"x"}},
-    {"\xf8\x88\x80\x80\x80x", {"x"}},
+    {"\x80x", {ch('x')}},
+    {"\x9b"s + "A", {ch('A')}},
+    {"\xc2\x9b"s + "A", {ch('A')}},
+    {"\xffx", {ch('x')}},
+    {"\xc0\xafx", {ch('x')}},
+    {"\xe0\x80\xafx", {ch('x')}},
+    {"\xed\xa0\x80x", {ch('x')}},
+    {"\xf4\x90\x80\x80x", {ch('x')}},
+    {"\xf8\x88\x80\x80\x80x", {ch('x')}},
 };
 
 // Cases that end in a held sequence, settled by flush_partial.
 const std::vector<Case> flushed = {
-    {"\x1b", {ch(27)}},   {"a\x1b", {"a", ch(27)}}, {"\x1b\x1b", {sc(1)}}, {"\x1b[", {sc(26)}},
-    {"\x1bO", {sc(24)}},  {"\x1bP", {sc(25)}},      {"\x1b]", {sc(27)}},   {"\x1b_", {sc(130)}},
-    {"\x1b[1;5", {}},     {"\x1b\x1b[", {}},        {"\x1bO5", {}},        {"\x1b[[", {}},
-    {"\x1b[M!", {}},      {"\x1b]0;x", {}},         {"\x1b]0;x\x1b", {}},  {"\xc3", {}},
+    {"\x1b", {ch(27)}},    {"a\x1b", {ch('a'), ch(27)}},
+    {"\x1b\x1b", {sc(1)}}, {"\x1b[", {sc(26)}},
+    {"\x1bO", {sc(24)}},   {"\x1bP", {sc(25)}},
+    {"\x1b]", {sc(27)}},   {"\x1b_", {sc(130)}},
+    {"\x1b[1;5", {}},      {"\x1b\x1b[", {}},
+    {"\x1bO5", {}},        {"\x1b[[", {}},
+    {"\x1b[M!", {}},       {"\x1b]0;x", {}},
+    {"\x1b]0;x\x1b", {}},  {"\xc3", {}},
     {"\xf0\x9f\x98", {}},
 };
 
@@ -338,13 +337,13 @@ TEST(KeyDecoder, HoldsIncompleteSequenceUntilMoreBytesOrFlush) {
     EXPECT_FALSE(d.next_key());
     d.feed("Cz");
     EXPECT_FALSE(d.has_partial());
-    EXPECT_EQ(shown(drain(d)), shown(Keys{sc(116), "z"}));
+    EXPECT_EQ(shown(drain(d)), shown(Keys{sc(116), ch('z')}));
 
     // Once flushed, the rest of what looked like a sequence is typing.
     d.feed("\x1b");
     d.flush_partial();
     d.feed("[A");
-    EXPECT_EQ(shown(drain(d)), shown(Keys{ch(27), "[", "A"}));
+    EXPECT_EQ(shown(drain(d)), shown(Keys{ch(27), ch('['), ch('A')}));
 
     // Flushing with nothing held does nothing.
     d.flush_partial();
@@ -356,7 +355,7 @@ TEST(KeyDecoder, KeysComeOutOldestFirstAcrossFeeds) {
     d.feed("a\x1b[");
     d.feed("Ab\xc3");
     d.feed("\xa9");
-    EXPECT_EQ(shown(drain(d)), shown(Keys{"a", sc(72), "b", ch(130)}));
+    EXPECT_EQ(shown(drain(d)), shown(Keys{ch('a'), sc(72), ch('b'), ch(130)}));
 }
 
 TEST(KeyDecoder, EveryGlyphTypedComesBackAsItsCode) {
@@ -372,25 +371,22 @@ TEST(KeyDecoder, EveryGlyphTypedComesBackAsItsCode) {
 
 TEST(PollKeyAccepts, CharactersAndScanCodes) {
     struct Case {
-        std::string key;
+        Key key;
         bool accepted;
     };
     const Case cases[] = {
-        {"", false},      {"\0"s, false},   {ch(1), true},          {ch(13), true},
-        {ch(27), true},   {ch(252), true},  {ch(253), false},       {ch(254), true},
-        {ch(255), true},  {"ab", false},    {"\0\x3b\x00"s, false}, {sc(0), false},
-        {sc(1), false},   {sc(2), false},   {sc(3), true},          {sc(4), false},
-        {sc(14), false},  {sc(15), true},   {sc(25), true},         {sc(26), false},
-        {sc(29), false},  {sc(30), true},   {sc(38), true},         {sc(39), false},
-        {sc(43), false},  {sc(44), true},   {sc(50), true},         {sc(51), false},
-        {sc(58), false},  {sc(59), true},   {sc(68), true},         {sc(69), false},
-        {sc(70), false},  {sc(71), true},   {sc(73), true},         {sc(74), false},
-        {sc(75), true},   {sc(76), false},  {sc(77), true},         {sc(78), false},
-        {sc(79), true},   {sc(83), true},   {sc(133), true},        {sc(140), true},
-        {sc(141), false}, {sc(152), false}, {sc(255), false},       {"a\x3b", false},
+        {Key(), false},  {ch(0), false},   {ch(1), true},    {ch(13), true},   {ch(27), true},
+        {ch(252), true}, {ch(253), false}, {ch(254), true},  {ch(255), true},  {sc(0), false},
+        {sc(1), false},  {sc(2), false},   {sc(3), true},    {sc(4), false},   {sc(14), false},
+        {sc(15), true},  {sc(25), true},   {sc(26), false},  {sc(29), false},  {sc(30), true},
+        {sc(38), true},  {sc(39), false},  {sc(43), false},  {sc(44), true},   {sc(50), true},
+        {sc(51), false}, {sc(58), false},  {sc(59), true},   {sc(68), true},   {sc(69), false},
+        {sc(70), false}, {sc(71), true},   {sc(73), true},   {sc(74), false},  {sc(75), true},
+        {sc(76), false}, {sc(77), true},   {sc(78), false},  {sc(79), true},   {sc(83), true},
+        {sc(133), true}, {sc(140), true},  {sc(141), false}, {sc(152), false}, {sc(255), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(poll_key_accepts(c.key), c.accepted) << shown(c.key);
+        EXPECT_EQ(poll_key_accepts(c.key), c.accepted) << testing::shown(c.key);
     }
 }
 

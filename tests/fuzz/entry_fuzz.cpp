@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qav::EntryLine::Effect e;
         auto b = static_cast<unsigned char>(bytes[i]);
         if (b == 0 && i + 1 < bytes.size()) {
-            e = line.apply_key(bytes.substr(i, 2));
+            e = line.apply_key(qav::Key::extended(static_cast<std::uint8_t>(bytes[i + 1])));
             i += 2;
         } else if (b == 0xFE && i + 1 < bytes.size()) {
             std::size_t n = static_cast<unsigned char>(bytes[i + 1]) % 17;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             e = line.insert_text(batch);
             i += 2 + batch.size();
         } else {
-            e = line.apply_key(bytes.substr(i, 1));
+            e = line.apply_key(qav::Key::character(b));
             i += 1;
         }
         check_effect(line, before, e);

@@ -36,24 +36,25 @@ std::uint64_t next_random(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-void check_shape(const std::string& key) {
-    const bool character = key.size() == 1 && key[0] != '\0';
-    const bool extended = key.size() == 2 && key[0] == '\0' && key[1] != '\0';
+// A decoded key is a character with a code or an extended key with a scan code.
+void check_shape(qav::Key key) {
+    const bool character = key.is_character() && key.code() != 0;
+    const bool extended = key.is_extended() && key.scan() != 0;
     if (!character && !extended) std::abort();
 }
 
-void drain(qav::KeyDecoder& d, std::vector<std::string>& keys) {
+void drain(qav::KeyDecoder& d, std::vector<qav::Key>& keys) {
     while (auto key = d.next_key()) {
         check_shape(*key);
-        keys.push_back(std::move(*key));
+        keys.push_back(*key);
     }
 }
 
 // Feeds the bytes in random pieces; with flushes, also settles the held bytes between
 // some of the pieces, as a pause in the input would.
-std::vector<std::string> decode(std::string_view bytes, std::uint64_t seed, bool flushes) {
+std::vector<qav::Key> decode(std::string_view bytes, std::uint64_t seed, bool flushes) {
     qav::KeyDecoder d;
-    std::vector<std::string> keys;
+    std::vector<qav::Key> keys;
     std::uint64_t state = seed;
     while (!bytes.empty()) {
         const std::uint64_t r = next_random(state);
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Input in = split_input(data, size);
 
     qav::KeyDecoder whole_decoder;
-    std::vector<std::string> whole;
+    std::vector<qav::Key> whole;
     whole_decoder.feed(in.bytes);
     drain(whole_decoder, whole);
     whole_decoder.flush_partial();
