@@ -56,8 +56,7 @@ int TextScreen::take_bells() {
 }
 
 void TextScreen::print(std::string_view text) {
-    const auto length = static_cast<int>(text.size());
-    if (length > 81 - cursor_column_ && cursor_column_ > 1) end_line();
+    if (starts_next_line(cursor_column_, text.size())) end_line();
     for (char ch : text) {
         const auto c = static_cast<std::uint8_t>(ch);
         if (is_control(c)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,6 +12,13 @@ inline constexpr int screen_rows = 25;
 // Rows 1..24 take printing and scrolling; row 25 is only the key-label row.
 inline constexpr int viewport_rows = 24;
 inline constexpr std::uint8_t startup_attribute = 7;
+
+// The fit rule: text that does not fit in what is left of a line already begun starts on the
+// next line. `column` is where the next character would go; past 80 on a transcript, whose
+// lines do not break.
+constexpr bool starts_next_line(int column, std::size_t length) {
+    return column > 1 && static_cast<std::ptrdiff_t>(length) > screen_columns + 1 - column;
+}
 
 struct Cell {
     std::uint8_t character = ' ';

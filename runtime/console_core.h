@@ -1,17 +1,18 @@
 #pragma once
 
-#include <string>
+#include <memory>
 #include <string_view>
 
-#include "core/frame_writer.h"
-#include "core/key_decoder.h"
+#include "core/key.h"
 #include "core/text_screen.h"
 #include "host/host.h"
+#include "runtime/console_input.h"
+#include "runtime/console_output.h"
 
 namespace qav {
 
-// The one console of the program: the screen model, the terminal it is shown on and the
-// keyboard. The section code reaches it only through the operations of console.h.
+// The one console of the program: the screen model, where its text goes and where its keys
+// come from. The section code reaches it only through the operations of console.h.
 class Console {
   public:
     explicit Console(Host& host);
@@ -21,54 +22,45 @@ class Console {
     bool output_redirected() const { return !output_terminal_; }
     bool input_redirected() const { return !input_terminal_; }
 
-    void print(std::string_view text, bool end_line);
+    void print_line(std::string_view text) { output_->print_line(text); }
+    void print_inline(std::string_view text) { output_->print_inline(text); }
     // Characters written on from the cursor as they were typed: no fit rule, control codes
     // shown as glyphs.
-    void echo(std::string_view text);
+    void echo(std::string_view text) { output_->echo(text); }
     // A line end on whichever output is in use.
-    void end_line();
-    void beep();
+    void end_line() { output_->end_line(); }
+    void beep() { output_->beep(); }
 
-    enum class KeyStatus { Key, None, EndOfInput };
+    // Every key reaches the program through these two.
     // The next key that poll_key would return, without waiting.
-    KeyStatus next_key(Key& key);
+    KeyStatus next_key(Key& key) { return input_->next_key(key); }
+    // The next key for the entry line.
+    KeyStatus next_entry_key(Key& key) { return input_->next_entry_key(key); }
     // Shows the screen, then sleeps until input may be waiting or the terminal needs painting.
     void idle();
-    // Whether the last byte taken from a redirected input was a carriage return.
-    bool last_input_was_carriage_return() const { return last_input_cr_; }
     // Throws away every key typed so far.
-    void discard_typed_keys();
+    void discard_typed_keys() { input_->discard_typed_keys(); }
 
     // The visible cursor of the entry line; hidden everywhere else.
-    void show_cursor(int row, int column, CursorShape shape);
-    void hide_cursor();
+    void show_cursor(int row, int column, CursorShape shape) {
+        output_->show_cursor(row, column, shape);
+    }
+    void hide_cursor() { output_->hide_cursor(); }
 
     // Brings the terminal up to date with the model (one write), or flushes the transcript.
-    void present();
+    void present() { output_->present(); }
     // The termination steps: labels removed, last screen shown, cursor and attributes given
     // back to the terminal, its settings restored.
     void release();
 
   private:
-    bool pull_input();
-    void flush_long_transcript();
-    Frame current_frame() const;
-    void prepare_signal_ending(const Frame& shown, TerminalSize size);
-
     Host& host_;
-    bool input_terminal_;
-    bool output_terminal_;
+    const bool input_terminal_;
+    const bool output_terminal_;
     TextScreen screen_;
-    FrameWriter writer_;
-    KeyDecoder decoder_;
-    std::string transcript_;     // output waiting to go to a redirected standard output
-    int transcript_column_ = 1;  // column of the next character on the transcript line
-    int pending_bells_ = 0;
-    CursorShape cursor_shape_ = CursorShape::Hidden;
-    int cursor_row_ = 1, cursor_column_ = 1;
+    std::unique_ptr<ConsoleOutput> output_;
+    std::unique_ptr<ConsoleInput> input_;
     bool released_ = false;
-    bool terminal_gone_ = false;
-    bool last_input_cr_ = false;
 };
 
 // The console in use; install_console makes a fresh one on the given host.

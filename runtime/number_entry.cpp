@@ -75,27 +75,6 @@ Edit apply(const EntryLine::Effect& effect, const EntryLine& line, LineOnScreen&
     return Edit::Continue;
 }
 
-enum class Input { Key, Nothing, Ended };
-
-// The typed key or, from a redirected input, the byte with its line-end rules applied.
-Input next_entry_key(Key& key) {
-    Console& c = console();
-    for (;;) {
-        key = Key();
-        // The line feed of a CR LF pair is not a second, empty entry.
-        const bool was_after_cr = c.last_input_was_carriage_return();
-        const Console::KeyStatus status = c.next_key(key);
-        if (status == Console::KeyStatus::EndOfInput) return Input::Ended;
-        if (status == Console::KeyStatus::None) return Input::Nothing;
-        if (!c.input_redirected()) return Input::Key;
-        if (key == Key::character('\n')) {
-            if (was_after_cr) continue;
-            key = Key::character('\r');  // a Unix line end ends the entry too
-        }
-        return Input::Key;
-    }
-}
-
 // The editing is over: the cursor goes where it stood in the line, and a transcript gets the
 // line as it was typed.
 void leave_line(const EntryLine& line, LineOnScreen& view) {
@@ -122,15 +101,15 @@ EntryLine edit_line() {
     std::optional<Key> held;
     for (;;) {
         Key key;
-        Input input = Input::Key;
+        KeyStatus input = KeyStatus::Key;
         if (held) {
             key = *held;
             held.reset();
         } else {
-            input = next_entry_key(key);
+            input = c.next_entry_key(key);
         }
-        if (input == Input::Ended) input_past_end(line, view);
-        if (input == Input::Nothing) {
+        if (input == KeyStatus::EndOfInput) input_past_end(line, view);
+        if (input == KeyStatus::None) {
             const auto [row, column] = view.place(line.cursor());
             c.show_cursor(row, column,
                           line.insert_mode() ? CursorShape::Block : CursorShape::Underline);
@@ -143,8 +122,8 @@ EntryLine edit_line() {
             std::string batch(1, static_cast<char>(key.code()));
             while (batch.size() < batch_limit) {
                 Key more;
-                input = next_entry_key(more);
-                if (input != Input::Key) break;
+                input = c.next_entry_key(more);
+                if (input != KeyStatus::Key) break;
                 if (!EntryLine::is_typed_character(more)) {
                     held = more;
                     break;
@@ -153,7 +132,7 @@ EntryLine edit_line() {
             }
             edit = apply(line.insert_text(batch), line, view);
             // What was typed before the input ended still counts: it is shown with the report.
-            if (input == Input::Ended) input_past_end(line, view);
+            if (input == KeyStatus::EndOfInput) input_past_end(line, view);
         } else {
             edit = apply(line.apply_key(key), line, view);
         }
@@ -169,15 +148,15 @@ EntryLine edit_line() {
 int read_integer(std::string_view prompt) {
     Console& c = console();
     for (;;) {
-        c.print(prompt, false);
+        c.print_inline(prompt);
         const EntryLine line = edit_line();
         c.end_line();
         const NumberResult result = parse_number(line.text());
         if (result.refusal == Refusal::None) return result.value;
         c.end_line();
-        if (result.refusal == Refusal::Overflow) c.print("Overflow", true);
-        if (result.refusal == Refusal::TypeMismatch) c.print("Type mismatch", true);
-        c.print("Redo from start", true);
+        if (result.refusal == Refusal::Overflow) c.print_line("Overflow");
+        if (result.refusal == Refusal::TypeMismatch) c.print_line("Type mismatch");
+        c.print_line("Redo from start");
     }
 }
 

@@ -20,15 +20,15 @@ void wait_for_acknowledgement() {
     Console& c = console();
     if (c.input_redirected() || c.output_redirected()) return;
     c.end_line();
-    c.print(hit_any_key, false);
+    c.print_inline(hit_any_key);
     c.present();
     c.host().pause_ms(pause_before_key_ms);
     c.discard_typed_keys();
     Key key;
     for (;;) {
-        const Console::KeyStatus status = c.next_key(key);
-        if (status == Console::KeyStatus::Key) break;
-        if (status == Console::KeyStatus::EndOfInput) return;  // the terminal has hung up
+        const KeyStatus status = c.next_key(key);
+        if (status == KeyStatus::Key) break;
+        if (status == KeyStatus::EndOfInput) return;  // the terminal has hung up
         c.idle();
     }
     c.end_line();
@@ -77,7 +77,7 @@ void fatal_error(int code, std::source_location where) {
     report += module_name;
     report += " at address ";
     report += fault_address(where);
-    c.print(report, false);
+    c.print_inline(report);
     c.end_line();
     wait_for_acknowledgement();
     terminate(1);

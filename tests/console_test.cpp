@@ -5,6 +5,7 @@
 #include "framework/page.h"
 #include "runtime/console_core.h"
 #include "runtime/number_entry.h"
+#include "runtime/transcript_output.h"
 #include "tests/support/scripted_host.h"
 
 namespace qav {
@@ -45,6 +46,36 @@ TEST(Console, FramesAreWrittenOnlyWhenTheProgramWaits) {
     });
     // One frame per wait; printing alone writes nothing.
     EXPECT_EQ(host.writes, 2);
+}
+
+// On a transcript the fit rule counts the columns written on the output line, echoes
+// included, and no line breaks at column 80 by itself.
+TEST(Console, TranscriptKeepsTheFitRuleWithoutBreakingLines) {
+    struct Case {
+        const char* name;
+        std::string echoed;   // written first, as the entry line echoes
+        std::string printed;  // then printed inline
+        std::string want;
+    };
+    const std::string eighty(80, 'a');
+    const std::string hundred(100, 'b');
+    const std::string typed(77, 't');
+    const Case cases[] = {
+        {"a long line stays one line", "", hundred, hundred},
+        {"3 characters at column 78 fit", typed, "xyz", typed + "xyz"},
+        {"3 characters at column 79 start a line", typed + "t", "xyz", typed + "t\r\nxyz"},
+        {"one character at column 81 starts a line", eighty, "x", eighty + "\r\nx"},
+        {"past column 81 even empty text starts one", hundred, "", hundred + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost host;
+        host.output_terminal = false;
+        TranscriptOutput output(host);
+        output.echo(c.echoed);
+        output.print_inline(c.printed);
+        output.present();
+        EXPECT_EQ(host.output, c.want) << c.name;
+    }
 }
 
 }  // namespace
