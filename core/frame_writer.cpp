@@ -15,6 +15,11 @@ constexpr std::array<std::uint32_t, 16> cga_rgb = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 constexpr std::array<int, 8> cga_to_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
+// The entries of the 256-colour palette nearest the CGA colours: its colour cube and grey ramp
+// are the same in every terminal that has them, unlike the sixteen ANSI colours, which each
+// theme chooses (xterm's yellow 205,205,0 stands for brown).
+constexpr std::array<int, 16> cga_palette256 = {16,  19, 34, 37, 124, 127, 130, 248,
+                                                240, 63, 83, 87, 203, 207, 227, 231};
 
 constexpr std::string_view notice = "Please make this window at least 80 x 25.";
 
@@ -38,6 +43,18 @@ bool blinks(std::uint8_t attribute) {
     return (attribute & 0x80) != 0;
 }
 
+int luminance(int cga) {
+    const std::uint32_t rgb = cga_rgb[static_cast<std::size_t>(cga)];
+    return 299 * static_cast<int>(rgb >> 16) + 587 * static_cast<int>((rgb >> 8) & 0xFF) +
+           114 * static_cast<int>(rgb & 0xFF);
+}
+
+// Whether the background is the lighter colour: a monochrome terminal shows the cell in
+// reverse video, as a monochrome display showed dark text on a light ground.
+bool lighter_background(std::uint8_t attribute) {
+    return luminance(bg(attribute)) > luminance(fg(attribute));
+}
+
 // The attribute of most blank cells: what a clear should fill with, so that only the rest
 // needs painting after it.
 std::uint8_t commonest_blank_attribute(const CellGrid& cells) {
@@ -51,44 +68,78 @@ std::uint8_t commonest_blank_attribute(const CellGrid& cells) {
 }  // namespace
 
 void FrameWriter::append_colour(std::string& out, int cga, bool background) const {
-    if (truecolor_) {
-        const std::uint32_t rgb = cga_rgb[static_cast<std::size_t>(cga)];
-        out += background ? "48;2;" : "38;2;";
-        out += std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
-               std::to_string(rgb & 0xFF);
-        return;
+    switch (abilities_.colours) {
+        case ColourDepth::Direct: {
+            const std::uint32_t rgb = cga_rgb[static_cast<std::size_t>(cga)];
+            out += background ? "48;2;" : "38;2;";
+            out += std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' +
+                   std::to_string(rgb & 0xFF);
+            return;
+        }
+        case ColourDepth::Palette256:
+            out += background ? "48;5;" : "38;5;";
+            out += std::to_string(cga_palette256[static_cast<std::size_t>(cga)]);
+            return;
+        case ColourDepth::Sixteen: {
+            const int ansi = cga_to_ansi[static_cast<std::size_t>(cga & 7)];
+            const int base = background ? 40 : (cga >= 8 ? 90 : 30);
+            out += std::to_string(base + ansi);
+            return;
+        }
+        case ColourDepth::Eight:  // the brightness goes as bold
+            out += std::to_string((background ? 40 : 30) +
+                                  cga_to_ansi[static_cast<std::size_t>(cga & 7)]);
+            return;
+        case ColourDepth::Monochrome:
+            return;
     }
-    const int ansi = cga_to_ansi[static_cast<std::size_t>(cga & 7)];
-    const int base = background ? 40 : (cga >= 8 ? 90 : 30);
-    out += std::to_string(base + ansi);
 }
 
 void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
     if (attribute_ == attribute) return;
+    const ColourDepth depth = abilities_.colours;
+    const bool few_colours = depth == ColourDepth::Eight || depth == ColourDepth::Monochrome;
+    auto bold = [few_colours](std::uint8_t a) { return few_colours && fg(a) >= 8; };
+    auto reverse = [depth](std::uint8_t a) {
+        return depth == ColourDepth::Monochrome && lighter_background(a);
+    };
+    // The foreground as the terminal is asked for it; with eight colours bold carries the rest.
+    auto foreground = [few_colours](std::uint8_t a) { return few_colours ? fg(a) & 7 : fg(a); };
     std::string params;
     auto add = [&params](const std::string& p) {
         if (!params.empty()) params += ';';
         params += p;
     };
-    const bool known = attribute_.has_value();
+    bool known = attribute_.has_value();
     const std::uint8_t old = attribute_.value_or(0);
+    // A terminal of eight colours or none may not know the codes that switch one attribute
+    // off (a VT100 knows 0, 1, 4, 5 and 7 only): it starts again from 0.
+    if (known && few_colours &&
+        ((bold(old) && !bold(attribute)) || (blinks(old) && !blinks(attribute)) ||
+         (reverse(old) && !reverse(attribute))))
+        known = false;
     if (!known) add("0");
-    if (!known || fg(old) != fg(attribute)) {
-        std::string p;
-        append_colour(p, fg(attribute), false);
-        add(p);
+    if (depth != ColourDepth::Monochrome) {
+        if (!known || foreground(old) != foreground(attribute)) {
+            std::string p;
+            append_colour(p, fg(attribute), false);
+            add(p);
+        }
+        if (!known || bg(old) != bg(attribute)) {
+            std::string p;
+            append_colour(p, bg(attribute), true);
+            add(p);
+        }
     }
-    if (!known || bg(old) != bg(attribute)) {
-        std::string p;
-        append_colour(p, bg(attribute), true);
-        add(p);
-    }
+    if (bold(attribute) && (!known || !bold(old))) add("1");
+    if (reverse(attribute) && (!known || !reverse(old))) add("7");
     if (known && blinks(old) != blinks(attribute)) {
         add(blinks(attribute) ? "5" : "25");
     } else if (!known && blinks(attribute)) {
         add("5");
     }
-    out += "\x1b[" + params + 'm';
+    // On a monochrome terminal a change of colour alone changes nothing it shows.
+    if (!params.empty()) out += "\x1b[" + params + 'm';
     attribute_ = attribute;
 }
 
@@ -123,7 +174,7 @@ void FrameWriter::move_to(int row, int column, std::string& out) {
 // only moved need no painting. Taken only when more rows then match than without it.
 void FrameWriter::scroll_if_cheaper(const Frame& next, std::string& out) {
     const int k = next.scrolled;
-    if (k <= 0 || k >= viewport_rows) return;
+    if (k <= 0 || k >= viewport_rows || !abilities_.scroll_region) return;
     auto row_equal = [](const Cell* a, const Cell* b) {
         return std::equal(a, a + screen_columns, b);
     };
@@ -137,36 +188,49 @@ void FrameWriter::scroll_if_cheaper(const Frame& next, std::string& out) {
     // The rows that come in at the bottom are erased in the attribute they will mostly need.
     const std::uint8_t fill =
         next.cells[static_cast<std::size_t>((viewport_rows - 1) * screen_columns)].attribute;
-    set_attribute(fill, out);
-    out += "\x1b[1;24r" + csi(k, 'S') + "\x1b[r";
+    if (abilities_.back_colour_erase) set_attribute(fill, out);
+    out += "\x1b[1;24r";
+    if (abilities_.scroll_up) {
+        out += csi(k, 'S');
+    } else {
+        out += "\x1b[24H";  // line feeds at the foot of the region scroll it
+        out.append(static_cast<std::size_t>(k), '\n');
+    }
+    out += "\x1b[r";
     place_ = Place{1, 1};  // setting the scroll region homes the cursor
     std::copy(shown_.begin() + k * screen_columns, shown_.begin() + viewport_rows * screen_columns,
               shown_.begin());
+    std::copy(stale_rows_.begin() + k, stale_rows_.begin() + viewport_rows, stale_rows_.begin());
     std::fill(shown_.begin() + (viewport_rows - k) * screen_columns,
               shown_.begin() + viewport_rows * screen_columns, Cell{' ', fill});
+    std::fill(stale_rows_.begin() + viewport_rows - k, stale_rows_.begin() + viewport_rows,
+              !abilities_.back_colour_erase);
 }
 
 void FrameWriter::paint_cells(const Frame& next, std::string& out) {
     for (int row = 1; row <= screen_rows; ++row) {
         const int base = (row - 1) * screen_columns;
+        const bool stale = stale_rows_[static_cast<std::size_t>(row - 1)];
+        stale_rows_[static_cast<std::size_t>(row - 1)] = false;
         int column = 1;
         while (column <= screen_columns) {
             const auto i = static_cast<std::size_t>(base + column - 1);
-            if (next.cells[i] == shown_[i]) {
+            if (!stale && next.cells[i] == shown_[i]) {
                 ++column;
                 continue;
             }
             const Cell cell = next.cells[i];
             // A long run of changed blanks in one attribute is erased in one sequence; to the
-            // end of the row when the terminal is no wider than the screen.
-            if (cell.character == ' ') {
+            // end of the row when the terminal is no wider than the screen. Only where erasing
+            // takes the background: elsewhere the blanks are painted.
+            if (cell.character == ' ' && abilities_.back_colour_erase) {
                 int end = column;
                 while (end <= screen_columns &&
                        next.cells[static_cast<std::size_t>(base + end - 1)] == cell)
                     ++end;
                 const int run = end - column;
                 const bool to_row_end = end > screen_columns && terminal_columns_ == screen_columns;
-                if (run > 8 || (to_row_end && run > 3)) {
+                if (to_row_end ? run > 3 : (run > 8 && abilities_.erase_characters)) {
                     move_to(row, column, out);
                     set_attribute(cell.attribute, out);
                     out += to_row_end ? std::string("\x1b[K") : csi(run, 'X');
@@ -202,6 +266,16 @@ void FrameWriter::paint_cells(const Frame& next, std::string& out) {
 }
 
 void FrameWriter::set_cursor(const Frame& next, std::string& out) {
+    if (!abilities_.cursor_visibility) {
+        // A cursor that cannot be hidden waits where the console's cursor is, not wherever
+        // the last cell was painted.
+        move_to(next.cursor_row, std::min(next.cursor_column, screen_columns), out);
+        if (next.cursor != CursorShape::Hidden && abilities_.cursor_shape &&
+            cursor_shown_ != next.cursor)
+            out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
+        cursor_shown_ = next.cursor;
+        return;
+    }
     if (next.cursor == CursorShape::Hidden) {
         if (cursor_shown_ != CursorShape::Hidden) out += "\x1b[?25l";
         cursor_shown_ = CursorShape::Hidden;
@@ -210,7 +284,8 @@ void FrameWriter::set_cursor(const Frame& next, std::string& out) {
     move_to(next.cursor_row, std::min(next.cursor_column, screen_columns), out);
     if (cursor_shown_ != next.cursor) {
         // Blinking underline for overwrite, blinking block for insert.
-        out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
+        if (abilities_.cursor_shape)
+            out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
         out += "\x1b[?25h";
         cursor_shown_ = next.cursor;
     }
@@ -218,9 +293,14 @@ void FrameWriter::set_cursor(const Frame& next, std::string& out) {
 
 std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells) {
     std::string out;
+    if (!keypad_set_) {
+        out += abilities_.keypad_on;
+        keypad_set_ = true;
+    }
     if (size.columns < screen_columns || size.rows < screen_rows) {
         if (!notice_shown_) {
-            out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+            if (abilities_.cursor_visibility) out += "\x1b[?25l";
+            out += "\x1b[0m\x1b[H\x1b[2J";
             out += notice.substr(0, static_cast<std::size_t>(std::max(size.columns, 0)));
             notice_shown_ = true;
             painted_ = false;
@@ -237,10 +317,13 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
     if (!painted_) {
         const std::uint8_t fill = commonest_blank_attribute(next.cells);
         attribute_.reset();
-        set_attribute(fill, body);
+        // The clear empties the whole terminal; where it leaves the default colours, every
+        // row of the screen is then painted.
+        if (abilities_.back_colour_erase) set_attribute(fill, body);
         body += "\x1b[H\x1b[2J";
         place_ = Place{1, 1};
         shown_.fill(Cell{' ', fill});
+        stale_rows_.fill(!abilities_.back_colour_erase);
         painted_ = true;
     } else {
         scroll_if_cheaper(next, body);
@@ -248,7 +331,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
     paint_cells(next, body);
     body.append(static_cast<std::size_t>(bells), '\a');
     // The cursor is hidden while cells change, so it does not flicker across the screen.
-    if (!body.empty() && cursor_shown_ != CursorShape::Hidden) {
+    if (!body.empty() && abilities_.cursor_visibility && cursor_shown_ != CursorShape::Hidden) {
         out += "\x1b[?25l";
         cursor_shown_ = CursorShape::Hidden;
     }
@@ -264,7 +347,7 @@ std::string FrameWriter::release(const Frame& last) {
     } else {
         move_to(last.cursor_row, std::min(last.cursor_column, screen_columns), out);
     }
-    out += terminal_reset;
+    out += reset();
     forget_terminal_state();
     return out;
 }
@@ -273,9 +356,19 @@ std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) con
     FrameWriter writer = *this;
     writer.forget_terminal_state();
     // CAN ends a sequence cut short; the scroll region is the whole screen again.
-    std::string out = "\x18\x1b[r";
+    std::string out = "\x18";
+    if (abilities_.scroll_region) out += "\x1b[r";
     out += writer.render(last, size);
     out += writer.release(last);
+    return out;
+}
+
+std::string FrameWriter::reset() const {
+    std::string out = "\x1b[0m";
+    if (abilities_.cursor_shape) out += "\x1b[0 q";
+    if (abilities_.cursor_visibility) out += "\x1b[?25h";
+    // Off whether or not a frame switched it on: harmless where it was never on.
+    out += abilities_.keypad_off;
     return out;
 }
 
@@ -285,8 +378,8 @@ void FrameWriter::forget_terminal_state() {
     cursor_shown_.reset();
 }
 
-std::string FrameWriter::full_repaint(const Frame& frame, bool truecolor) {
-    FrameWriter writer(truecolor);
+std::string FrameWriter::full_repaint(const Frame& frame, const ScreenAbilities& abilities) {
+    FrameWriter writer(abilities);
     std::string out;
     for (int row = 1; row <= screen_rows; ++row) {
         out += cursor_position(row, 1);

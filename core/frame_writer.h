@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/terminal.h"
+#include "core/terminal_abilities.h"
 #include "core/text_screen.h"
 
 namespace qav {
@@ -25,7 +28,9 @@ struct Frame {
 // cells, attributes and cursor changes that differ, with the cheapest cursor moves.
 class FrameWriter {
   public:
-    explicit FrameWriter(bool truecolor) : truecolor_(truecolor) {}
+    explicit FrameWriter(ScreenAbilities abilities) : abilities_(std::move(abilities)) {}
+    explicit FrameWriter(bool truecolor)
+        : FrameWriter(TerminalAbilities::xterm_family(truecolor).screen) {}
 
     // The bytes that make the terminal show `next`; bells are sounded after the cells.
     std::string render(const Frame& next, TerminalSize size, int bells = 0);
@@ -33,11 +38,15 @@ class FrameWriter {
     void invalidate() {
         painted_ = false;
         notice_shown_ = false;  // the notice too is drawn again, for the new width
+        keypad_set_ = false;    // a stop's ending switched it off, or a program in between did
         forget_terminal_state();
     }
     // Leaves the terminal usable by the shell: cursor at the frame's cursor position, shown with
-    // the default shape, attributes reset.
+    // the default shape, attributes reset, keypad-transmit mode off.
     std::string release(const Frame& last);
+    // The part of release() that does not depend on a frame: terminal_reset for this
+    // terminal, keypad-transmit mode off.
+    std::string reset() const;
 
     // The bytes that end the program from any moment after the last render, for a signal that
     // cannot know what the terminal was in the middle of: an escape sequence cut short is
@@ -54,7 +63,10 @@ class FrameWriter {
 
     // A repaint of every cell with no diffing: the yardstick that frame diffs are measured
     // against.
-    static std::string full_repaint(const Frame& frame, bool truecolor);
+    static std::string full_repaint(const Frame& frame, const ScreenAbilities& abilities);
+    static std::string full_repaint(const Frame& frame, bool truecolor) {
+        return full_repaint(frame, TerminalAbilities::xterm_family(truecolor).screen);
+    }
 
   private:
     void scroll_if_cheaper(const Frame& next, std::string& out);
@@ -71,10 +83,14 @@ class FrameWriter {
         int column;
     };
 
-    bool truecolor_;
+    ScreenAbilities abilities_;
     bool painted_ = false;       // the terminal shows `shown_`
     bool notice_shown_ = false;  // the too-small notice is on the terminal
+    bool keypad_set_ = false;    // keypad-transmit mode has been asked for
     CellGrid shown_{};
+    // Rows whose cells on the terminal are not what `shown_` says (erased to the terminal's
+    // default colours where erasing does not take the background): painted in full.
+    std::array<bool, screen_rows> stale_rows_{};
     // What the terminal is known to have now; empty when unknown.
     std::optional<std::uint8_t> attribute_;
     std::optional<Place> place_;
