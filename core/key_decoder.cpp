@@ -1,9 +1,7 @@
 #include "core/key_decoder.h"
 
 #include <array>
-#include <cstddef>
 #include <string_view>
-#include <utility>
 
 #include "core/cp437.h"
 #include "core/scan_codes.h"

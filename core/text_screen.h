@@ -61,7 +61,7 @@ class TextScreen {
 
     void clear();
     void toggle_key_labels();
-    // Blanks row 25 without touching the flag's meaning for the model: used at program end.
+    // Turns the labels off and blanks their row, when they are on: every ending does this first.
     void remove_key_labels();
 
     // Direct cell access for the entry line, which draws its text outside the print rules.

@@ -2,43 +2,42 @@
 
 namespace qav {
 
-std::string_view error_message(int code) {
+std::string_view error_message(ErrorCode code) {
     switch (code) {
-        case 5:
+        case ErrorCode::IllegalFunctionCall:
             return "Illegal function call";
-        case 6:
+        case ErrorCode::Overflow:
             return "Overflow";
-        case 13:
+        case ErrorCode::TypeMismatch:
             return "Type mismatch";
-        case 24:
+        case ErrorCode::DeviceTimeout:
             return "Device timeout";
-        case 25:
+        case ErrorCode::DeviceFault:
             return "Device fault";
-        case 27:
+        case ErrorCode::OutOfPaper:
             return "Out of paper";
-        case 53:
+        case ErrorCode::FileNotFound:
             return "File not found";
-        case 57:
+        case ErrorCode::DeviceIoError:
             return "Device I/O error";
-        case 62:
+        case ErrorCode::InputPastEndOfFile:
             return "Input past end of file";
-        case 64:
+        case ErrorCode::BadFileName:
             return "Bad file name";
-        case 67:
+        case ErrorCode::TooManyFiles:
             return "Too many files";
-        case 68:
+        case ErrorCode::DeviceUnavailable:
             return "Device unavailable";
-        case 70:
+        case ErrorCode::PermissionDenied:
             return "Permission denied";
-        case 71:
+        case ErrorCode::DiskNotReady:
             return "Disk not ready";
-        case 72:
+        case ErrorCode::DiskMediaError:
             return "Disk-media error";
-        case 75:
+        case ErrorCode::PathFileAccessError:
             return "Path/File access error";
-        default:
-            return "Unprintable error";
     }
+    return "Unprintable error";
 }
 
 }  // namespace qav

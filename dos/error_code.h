@@ -5,7 +5,8 @@
 namespace qav {
 
 // The failure numbers this system can raise; the values are the ones the report shows users
-// and must stay as they are.
+// and must stay as they are. Being an int underneath, an ErrorCode also holds any other
+// number, which reports as an unprintable error.
 enum class ErrorCode : int {
     IllegalFunctionCall = 5,
     Overflow = 6,
@@ -25,12 +26,7 @@ enum class ErrorCode : int {
     PathFileAccessError = 75,
 };
 
-// Takes a plain int so that any number, known or not, can be reported.
-// Returns "Unprintable error" for a code without a message of its own.
-std::string_view error_message(int code);
-
-inline std::string_view error_message(ErrorCode code) {
-    return error_message(static_cast<int>(code));
-}
+// "Unprintable error" for a code without a message of its own.
+std::string_view error_message(ErrorCode code);
 
 }  // namespace qav

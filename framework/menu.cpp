@@ -1,5 +1,8 @@
 #include "framework/menu.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "runtime/console.h"
 #include "runtime/number_entry.h"
 #include "runtime/program_control.h"
@@ -17,9 +20,20 @@ struct Overloaded : Handlers... {
 
 }  // namespace
 
-const MenuAction& SectionMenu::action(int number) const {
+MenuActions& MenuActions::set(int number, MenuAction action) {
+    if (number < 1 || number > menu_numbers) throw std::out_of_range("no such menu number");
+    actions_[static_cast<std::size_t>(number - 1)] = std::move(action);
+    return *this;
+}
+
+MenuActions& MenuActions::set(int first, int last, MenuAction action) {
+    for (int number = first; number <= last; ++number) set(number, action);
+    return *this;
+}
+
+const MenuAction& MenuActions::of(int number) const {
     if (number < 1 || number > menu_numbers) return no_action;
-    return actions[static_cast<std::size_t>(number - 1)];
+    return actions_[static_cast<std::size_t>(number - 1)];
 }
 
 void show_menu(const SectionMenu& menu) {

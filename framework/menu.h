@@ -36,14 +36,27 @@ using MenuAction = std::variant<std::monostate, ShowTopic, NothingHere, RunProgr
 
 inline constexpr int menu_numbers = 30;
 
+// A menu's actions by menu number, 1 to 30; a number not given one has no action.
+class MenuActions {
+  public:
+    // Throws std::out_of_range for a number outside 1 to 30.
+    MenuActions& set(int number, MenuAction action);
+    // The same action for each of the numbers first to last.
+    MenuActions& set(int first, int last, MenuAction action);
+    // No action for a number outside 1 to 30.
+    const MenuAction& of(int number) const;
+
+  private:
+    std::array<MenuAction, menu_numbers> actions_{};
+};
+
 struct SectionMenu {
     std::span<const std::string_view> lines;
-    // actions[n - 1] is the action of number n.
-    std::array<MenuAction, menu_numbers> actions;
+    MenuActions actions;
     // The section's nothing-here notice, shown for NothingHere.
     const Topic* nothing_here = nullptr;
 
-    const MenuAction& action(int number) const;
+    const MenuAction& action(int number) const { return actions.of(number); }
 };
 
 inline constexpr std::string_view answer_prompt = "                             Your answer is  ";

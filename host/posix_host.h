@@ -1,8 +1,5 @@
 #pragma once
 
-#include <termios.h>
-
-#include <stdexcept>
 #include <string>
 #include <vector>
 

@@ -65,10 +65,6 @@ void end_program() {
 }
 
 void fatal_error(ErrorCode code, std::source_location where) {
-    fatal_error(static_cast<int>(code), where);
-}
-
-void fatal_error(int code, std::source_location where) {
     Console& c = console();
     c.hide_cursor();
     c.end_line();

@@ -17,8 +17,6 @@ extern const std::string_view module_name;
 // key when the console is the keyboard and the screen, and ends with exit code 1.
 [[noreturn]] void fatal_error(ErrorCode code,
                               std::source_location where = std::source_location::current());
-[[noreturn]] void fatal_error(int code,
-                              std::source_location where = std::source_location::current());
 
 // Ctrl+C in the entry line: "*Break*" at the cursor, then the same ending as end_program after
 // a key.

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "runtime/console.h"
@@ -77,8 +79,7 @@ SectionMenu make_menu(std::span<const std::string_view> lines,
                       std::initializer_list<std::pair<int, MenuAction>> actions,
                       const Topic* nothing_here = nullptr) {
     SectionMenu menu{lines, {}, nothing_here};
-    for (const auto& [number, action] : actions)
-        menu.actions[static_cast<std::size_t>(number - 1)] = action;
+    for (const auto& [number, action] : actions) menu.actions.set(number, action);
     return menu;
 }
 
@@ -123,6 +124,21 @@ class MenuEngine : public ::testing::Test {
     std::unique_ptr<ScriptedHost> host_;
     std::string directory_;
 };
+
+// Actions are given by menu number; a number that no menu has is a mistake in the table.
+TEST(MenuActions, GivenByNumberAndOnlyFrom1To30) {
+    MenuActions actions;
+    actions.set(1, ExitProgram{}).set(3, 5, NothingHere{});
+    EXPECT_TRUE(std::holds_alternative<ExitProgram>(actions.of(1)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(actions.of(2)));
+    for (int number : {3, 4, 5})
+        EXPECT_TRUE(std::holds_alternative<NothingHere>(actions.of(number)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(actions.of(6)));
+    for (int number : {0, 31, -1}) {
+        EXPECT_THROW(actions.set(number, ExitProgram{}), std::out_of_range) << number;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(actions.of(number))) << number;
+    }
+}
 
 TEST_F(MenuEngine, EntryWaitsWithTheMenuAtTheBottomOfTheViewport) {
     struct Case {

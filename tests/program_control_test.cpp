@@ -146,7 +146,7 @@ TEST_F(ProgramControl, RedirectedConsoleReportsWithoutWaiting) {
         ScriptedHost host;  // no keys at all: a wait would be left unanswered
         host.input_terminal = c.input_terminal;
         host.output_terminal = c.output_terminal;
-        EXPECT_EQ(run_program_on(host, [&] { fatal_error(c.code); }), 1);
+        EXPECT_EQ(run_program_on(host, [&] { fatal_error(static_cast<ErrorCode>(c.code)); }), 1);
         EXPECT_EQ(host.pauses, 0);
         EXPECT_TRUE(host.restored);
         if (c.output_terminal) {

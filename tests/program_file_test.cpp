@@ -1,13 +1,11 @@
 #include "dos/program_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -355,7 +353,7 @@ TEST(ErrorMessage, KnownCodesAndTheRest) {
         {256, "Unprintable error"},     {-53, "Unprintable error"},
     };
     for (const auto& [code, message] : cases) {
-        EXPECT_EQ(error_message(code), message) << "code " << code;
+        EXPECT_EQ(error_message(static_cast<ErrorCode>(code)), message) << "code " << code;
     }
     EXPECT_EQ(error_message(ErrorCode::FileNotFound), "File not found");
 }

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 

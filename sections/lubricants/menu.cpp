@@ -36,30 +36,27 @@ constexpr std::string_view nothing_here_lines[] = {
 
 constexpr Page nothing_here_pages[] = {{nothing_here_lines}};
 
-std::array<MenuAction, menu_numbers> menu_actions() {
-    std::array<MenuAction, menu_numbers> a{};
-    auto set = [&a](int number, MenuAction action) {
-        a[static_cast<std::size_t>(number - 1)] = action;
-    };
-    set(1, ShowTopic{&history_of_synthetics_topic});
-    set(2, ShowTopic{&use_less_gas_topic});
-    set(3, ShowTopic{&grease_topic});
-    set(4, ShowTopic{&more_than_oil_topic});
-    set(5, ShowTopic{&not_in_oil_business_topic});
-    set(6, RunProgram{"QAVCOLD.exe"});
-    set(7, ShowTopic{&hot_weather_topic});
-    set(8, ShowTopic{&becoming_involved_topic});
-    set(9, ShowTopic{&change_oil_less_topic});
-    set(10, ShowTopic{&better_oil_filters_topic});
-    set(11, ShowTopic{&lifetime_air_filters_topic});
-    set(12, ShowTopic{&history_of_oxbree_topic});
-    set(13, ShowTopic{&two_cycle_oil_topic});
-    set(14, ShowTopic{&engine_flush_topic});
-    set(15, RunProgram{"qavnot.exe"});
-    set(16, ShowTopic{&relationship_topic});
-    for (int number = 17; number <= 28; ++number) set(number, NothingHere{});
-    set(29, RunProgram{"QAVMAIN.EXE"});
-    set(30, ExitProgram{});
+MenuActions menu_actions() {
+    MenuActions a;
+    a.set(1, ShowTopic{&history_of_synthetics_topic});
+    a.set(2, ShowTopic{&use_less_gas_topic});
+    a.set(3, ShowTopic{&grease_topic});
+    a.set(4, ShowTopic{&more_than_oil_topic});
+    a.set(5, ShowTopic{&not_in_oil_business_topic});
+    a.set(6, RunProgram{"QAVCOLD.exe"});
+    a.set(7, ShowTopic{&hot_weather_topic});
+    a.set(8, ShowTopic{&becoming_involved_topic});
+    a.set(9, ShowTopic{&change_oil_less_topic});
+    a.set(10, ShowTopic{&better_oil_filters_topic});
+    a.set(11, ShowTopic{&lifetime_air_filters_topic});
+    a.set(12, ShowTopic{&history_of_oxbree_topic});
+    a.set(13, ShowTopic{&two_cycle_oil_topic});
+    a.set(14, ShowTopic{&engine_flush_topic});
+    a.set(15, RunProgram{"qavnot.exe"});
+    a.set(16, ShowTopic{&relationship_topic});
+    a.set(17, 28, NothingHere{});
+    a.set(29, RunProgram{"QAVMAIN.EXE"});
+    a.set(30, ExitProgram{});
     return a;
 }
 

@@ -25,16 +25,15 @@ constexpr std::string_view menu_lines[] = {
 };
 // clang-format on
 
-std::array<MenuAction, menu_numbers> menu_actions() {
-    std::array<MenuAction, menu_numbers> a{};
-    a[0] = ShowTopic{&homonyms_topic};
-    a[1] = ShowTopic{&past_tenses_topic};
-    for (int number = 3; number <= 26; ++number)
-        a[static_cast<std::size_t>(number - 1)] = NothingHere{};
-    a[26] = ShowTopic{&kids_ideas_topic};
-    a[27] = OpenMenu{&screen_colors_menu};
-    a[28] = RunProgram{"QAVMAIN.EXE"};
-    a[29] = ExitProgram{};
+MenuActions menu_actions() {
+    MenuActions a;
+    a.set(1, ShowTopic{&homonyms_topic});
+    a.set(2, ShowTopic{&past_tenses_topic});
+    a.set(3, 26, NothingHere{});
+    a.set(27, ShowTopic{&kids_ideas_topic});
+    a.set(28, OpenMenu{&screen_colors_menu});
+    a.set(29, RunProgram{"QAVMAIN.EXE"});
+    a.set(30, ExitProgram{});
     return a;
 }
 

@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "framework/menu.h"
 #include "sections/wordplay/program.h"
 #include "sections/wordplay/topics.h"
@@ -33,11 +35,12 @@ constexpr SetColours colour_pairs[28] = {
 };
 // clang-format on
 
-std::array<MenuAction, menu_numbers> menu_actions() {
-    std::array<MenuAction, menu_numbers> a{};
-    for (std::size_t i = 0; i < std::size(colour_pairs); ++i) a[i] = colour_pairs[i];
-    a[28] = ReturnToMenu{};
-    a[29] = ExitProgram{};
+MenuActions menu_actions() {
+    MenuActions a;
+    for (int number = 1; number <= std::ssize(colour_pairs); ++number)
+        a.set(number, colour_pairs[number - 1]);
+    a.set(29, ReturnToMenu{});
+    a.set(30, ExitProgram{});
     return a;
 }
 
