@@ -61,7 +61,7 @@ class TextScreen {
 
     void clear();
     void toggle_key_labels();
-    // Turns the labels off and blanks their row, when they are on: every ending does this first.
+    // Turns the labels off and blanks their row, when they are on: part of every ending.
     void remove_key_labels();
 
     // Direct cell access for the entry line, which draws its text outside the print rules.
