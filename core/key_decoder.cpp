@@ -1,5 +1,6 @@
 #include "core/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -37,6 +38,16 @@ enum class KeyName : std::uint8_t {
     back_tab, keypad_enter,
 };
 // clang-format on
+
+// The description's names for the keys, in the same order.
+KeyName key_name(NamedKey key) {
+    static_assert(static_cast<int>(NamedKey::F1) == static_cast<int>(KeyName::f1));
+    static_assert(static_cast<int>(NamedKey::Home) == static_cast<int>(KeyName::home));
+    static_assert(static_cast<int>(NamedKey::Delete) == static_cast<int>(KeyName::del));
+    static_assert(static_cast<int>(NamedKey::KeypadEnter) ==
+                  static_cast<int>(KeyName::keypad_enter));
+    return static_cast<KeyName>(static_cast<int>(key));
+}
 
 // The PC keyboard gives Alt priority over Ctrl and Ctrl over Shift: Ctrl+Shift+F1 is Ctrl+F1,
 // Alt+Ctrl+Up is Alt+Up. Shift with a cursor key is the plain key.
@@ -258,6 +269,30 @@ void KeyDecoder::feed(std::string_view bytes) {
     }
 }
 
+KeyDecoder::KeyDecoder(std::vector<KeyString> described) : described_(std::move(described)) {
+    std::sort(described_.begin(), described_.end(),
+              [](const KeyString& a, const KeyString& b) { return a.bytes < b.bytes; });
+}
+
+bool KeyDecoder::emit_described(std::string_view intro, std::string_view params,
+                                unsigned char final_byte) {
+    if (described_.empty()) return false;
+    std::string bytes(1, static_cast<char>(esc));
+    bytes += intro;
+    bytes += params;
+    bytes += static_cast<char>(final_byte);
+    const auto found =
+        std::lower_bound(described_.begin(), described_.end(), bytes,
+                         [](const KeyString& k, const std::string& b) { return k.bytes < b; });
+    if (found == described_.end() || found->bytes != bytes) return false;
+    Mods m;
+    m.shift = (found->modifiers & shift_modifier) != 0;
+    m.ctrl = (found->modifiers & ctrl_modifier) != 0;
+    m.alt = (found->modifiers & alt_modifier) != 0 || alt_;
+    emit(pc_key(key_name(found->key), m));
+    return true;
+}
+
 std::optional<Key> KeyDecoder::next_key() {
     if (keys_.empty()) return std::nullopt;
     const Key key = keys_.front();
@@ -377,7 +412,7 @@ bool KeyDecoder::step(unsigned char byte) {
                         alt_ = true;
                         start_utf8(byte);
                     } else {
-                        emit_alt_byte(byte);
+                        if (!emit_described({}, {}, byte)) emit_alt_byte(byte);
                         reset();
                     }
                     break;
@@ -403,6 +438,8 @@ bool KeyDecoder::step(unsigned char byte) {
             if (byte >= 0x40 && byte <= 0x7E) {
                 if (params_length_ == 0 && byte == '[') {
                     state_ = State::linux_fkey;
+                } else if (params_length_ == 0 && byte == 'M' && emit_described("[", {}, byte)) {
+                    reset();  // a key of this terminal, not the start of a mouse report
                 } else if (params_length_ == 0 && byte == 'M') {
                     state_ = State::mouse;
                     mouse_left_ = 3;
@@ -432,7 +469,7 @@ bool KeyDecoder::step(unsigned char byte) {
 
         case State::linux_fkey:
             if (byte >= 0x20 && byte <= 0x7E) {
-                if (byte >= 'A' && byte <= 'E') {
+                if (!emit_described("[[", {}, byte) && byte >= 'A' && byte <= 'E') {
                     Mods m;
                     m.alt = alt_;
                     emit(pc_key(static_cast<KeyName>(static_cast<int>(KeyName::f1) + byte - 'A'),
@@ -518,6 +555,10 @@ void KeyDecoder::start_utf8(unsigned char byte) {
 }
 
 void KeyDecoder::finish_csi(unsigned char final_byte) {
+    if (!params_overflow_ && emit_described("[", {params_, params_length_}, final_byte)) {
+        reset();
+        return;
+    }
     const bool alt = alt_;
     const auto params = params_overflow_ ? std::nullopt : parse_params({params_, params_length_});
     reset();
@@ -557,6 +598,10 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
 }
 
 void KeyDecoder::finish_ss3(unsigned char final_byte) {
+    if (!params_overflow_ && emit_described("O", {params_, params_length_}, final_byte)) {
+        reset();
+        return;
+    }
     const bool alt = alt_;
     const auto params = params_overflow_ ? std::nullopt : parse_params({params_, params_length_});
     reset();

@@ -5,8 +5,10 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/key.h"
+#include "core/terminal_abilities.h"
 
 namespace qav {
 
@@ -23,8 +25,17 @@ namespace qav {
 // ESC followed by a key is Alt with that key. Only time tells a lone Esc from the start of
 // a sequence: when no more bytes come within the terminal's escape delay, the caller calls
 // flush_partial().
+//
+// The key strings of the terminal's description, where given, are read before the built-in
+// table: where the two disagree, the description knows its terminal (st's bare CSI P is its
+// Del, not F1 as elsewhere; the linux console's ESC Tab is Shift+Tab, not Alt+Tab). Only
+// strings of the forms the decoder reads are taken: ESC with one byte, CSI, SS3 and the linux
+// console's ESC [ [ with a letter.
 class KeyDecoder {
   public:
+    KeyDecoder() = default;
+    explicit KeyDecoder(std::vector<KeyString> described);
+
     // Decodes the bytes and queues every key they complete.
     void feed(std::string_view bytes);
 
@@ -61,9 +72,13 @@ class KeyDecoder {
     void emit_scan(std::uint8_t code);
     void emit_alt_byte(unsigned char byte);
     void emit(std::optional<Key> key);
+    // Emits the key that the description names for ESC, `intro`, `params` and `final_byte`;
+    // false when it names none.
+    bool emit_described(std::string_view intro, std::string_view params, unsigned char final_byte);
 
     static constexpr std::size_t max_params = 16;
 
+    std::vector<KeyString> described_;  // sorted by their bytes
     std::deque<Key> keys_;
     State state_ = State::ground;
     bool alt_ = false;  // the sequence being read was preceded by an extra ESC

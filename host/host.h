@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/terminal.h"
+#include "core/terminal_abilities.h"
 
 namespace qav {
 
@@ -38,6 +39,10 @@ class Host {
     virtual TerminalSize terminal_size() const = 0;
     // True when the terminal shows 24-bit colour.
     virtual bool truecolor() const = 0;
+    // What the terminal can show and the keys it sends; an xterm-compatible one by default.
+    virtual TerminalAbilities abilities() const {
+        return TerminalAbilities::xterm_family(truecolor());
+    }
 
     virtual LocalTime local_time() const = 0;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/terminal_description.h"
 #include "host/terminal_guard.h"
 
 extern char** environ;
@@ -19,13 +20,8 @@ namespace qav {
 PosixHost::PosixHost(int argc, char** argv)
     : input_terminal_(::isatty(STDIN_FILENO) == 1),
       output_terminal_(::isatty(STDOUT_FILENO) == 1),
-      truecolor_(false) {
+      abilities_(read_terminal_abilities(std::getenv("TERM"), std::getenv("COLORTERM"))) {
     for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
-    // The terminal says whether it takes 24-bit colour.
-    if (const char* colorterm = std::getenv("COLORTERM")) {
-        truecolor_ =
-            std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0;
-    }
     terminal_guard::take(input_terminal_, output_terminal_);
 }
 

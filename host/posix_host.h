@@ -24,7 +24,8 @@ class PosixHost final : public Host {
     bool wait_for_input(int timeout_ms) override;
     void pause_ms(int milliseconds) override;
     TerminalSize terminal_size() const override;
-    bool truecolor() const override { return truecolor_; }
+    bool truecolor() const override { return abilities_.screen.colours == ColourDepth::Direct; }
+    TerminalAbilities abilities() const override { return abilities_; }
     LocalTime local_time() const override;
     void restore_terminal() override;
     void prepare_signal_ending(std::string_view bytes) override;
@@ -35,7 +36,7 @@ class PosixHost final : public Host {
   private:
     bool input_terminal_;
     bool output_terminal_;
-    bool truecolor_;
+    TerminalAbilities abilities_;
     std::vector<std::string> arguments_;
 };
 

@@ -26,7 +26,7 @@ class ConsoleInput {
 
 class KeyboardInput final : public ConsoleInput {
   public:
-    explicit KeyboardInput(Host& host) : host_(host) {}
+    explicit KeyboardInput(Host& host) : host_(host), decoder_(host.abilities().keys) {}
 
     KeyStatus next_key(Key& key) override;
     KeyStatus next_entry_key(Key& key) override { return next_key(key); }

@@ -5,7 +5,10 @@
 namespace qav {
 
 TerminalOutput::TerminalOutput(Host& host, TextScreen& screen)
-    : host_(host), screen_(screen), writer_(host.truecolor()) {}
+    : host_(host), screen_(screen), writer_(host.abilities().screen) {
+    // Until the first frame, a signal's ending is what gives this terminal back.
+    host_.prepare_signal_ending(writer_.reset());
+}
 
 void TerminalOutput::print_line(std::string_view text) {
     screen_.print(text);

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/terminal_emulator.h"
 
 namespace qav::testing {
 
@@ -21,7 +20,9 @@ class PtyTerminal {
         int rows = 25;
         int columns = 80;
         std::string directory;                 // empty: the current one
-        std::vector<std::string> environment;  // added to TERM=xterm-256color
+        std::string term = "xterm-256color";   // empty: TERM unset; COLORTERM is always unset
+        bool back_colour_erase = true;         // the emulator's, as the description says
+        std::vector<std::string> environment;  // added to the environment, TERM included
         std::vector<std::string> arguments;
         bool input_from_pipe = false;  // standard input a pipe fed by send_to_pipe
         std::string output_path;       // standard output to this file instead of the terminal
@@ -45,20 +46,21 @@ class PtyTerminal {
     void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
 
     // 1-based; the row as UTF-8 with trailing blanks removed.
-    std::string row(int row) const;
-    std::string screen_text() const;
-    // CGA colour numbers of a cell, read back from the emulator's colours.
-    int foreground(int row, int column) const;
-    int background(int row, int column) const;
-    bool blink(int row, int column) const;
-    std::uint32_t foreground_rgb(int row, int column) const;
-    int cursor_row() const;
-    int cursor_column() const;
-    bool cursor_visible() const { return cursor_visible_; }
-    int cursor_shape() const {  // 1 block, 2 underline, 3 bar (libvterm's numbering)
-        return cursor_shape_;
+    std::string row(int row) const { return emulator_.row(row); }
+    std::string screen_text() const { return emulator_.screen_text(); }
+    // CGA colour numbers of a cell, read back from the emulator's colours; -1 for none.
+    int foreground(int row, int column) const { return emulator_.foreground(row, column); }
+    int background(int row, int column) const { return emulator_.background(row, column); }
+    bool blink(int row, int column) const { return emulator_.blink(row, column); }
+    std::uint32_t foreground_rgb(int row, int column) const {
+        return emulator_.foreground_rgb(row, column);
     }
-    int bells() const { return bells_; }
+    int cursor_row() const { return emulator_.cursor_row(); }
+    int cursor_column() const { return emulator_.cursor_column(); }
+    bool cursor_visible() const { return emulator_.cursor_visible(); }
+    int cursor_shape() const { return emulator_.cursor_shape(); }
+    int bells() const { return emulator_.bells(); }
+    const TerminalEmulator& emulator() const { return emulator_; }
 
     void resize(int rows, int columns);
     void signal(int signal_number);
@@ -73,11 +75,6 @@ class PtyTerminal {
     std::size_t bytes_received() const { return bytes_; }
     const std::string& raw_output() const { return raw_; }
 
-    // Callbacks from the emulator.
-    void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
-    void set_cursor_shape(int shape) { cursor_shape_ = shape; }
-    void ring() { ++bells_; }
-
   private:
     bool pump(int timeout_ms);
 
@@ -88,11 +85,7 @@ class PtyTerminal {
     int status_ = 0;
     bool exited_ = false;
     termios before_{};
-    VTerm* vterm_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    bool cursor_visible_ = true;
-    int cursor_shape_ = 1;
-    int bells_ = 0;
+    TerminalEmulator emulator_;
     std::size_t bytes_ = 0;
     std::string raw_;
 };

@@ -1,0 +1,204 @@
+#include "host/terminal_description.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// Last: the description's capability names are macros there.
+#include <term.h>
+
+namespace qav {
+
+namespace {
+
+// A string capability without its padding ("$<5>"); empty where the description lacks it.
+std::string string_capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    std::string out;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close != nullptr) {
+                p = close;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+bool flag(const char* name) {
+    return tigetflag(name) > 0;
+}
+
+// -1 where the description lacks it or it is no number.
+int number(const char* name) {
+    const int n = tigetnum(name);
+    return n >= 0 ? n : -1;
+}
+
+struct KeyCapability {
+    const char* name;
+    NamedKey key;
+    std::uint8_t modifiers;
+};
+
+// The keys the description names that the PC keyboard has. The numbered function keys past
+// F12 are left out: terminals number them differently (xterm's F13 is Shift+F1, the linux
+// console's is Shift+F3).
+constexpr KeyCapability key_capabilities[] = {
+    {"kf1", NamedKey::F1, 0},
+    {"kf2", NamedKey::F2, 0},
+    {"kf3", NamedKey::F3, 0},
+    {"kf4", NamedKey::F4, 0},
+    {"kf5", NamedKey::F5, 0},
+    {"kf6", NamedKey::F6, 0},
+    {"kf7", NamedKey::F7, 0},
+    {"kf8", NamedKey::F8, 0},
+    {"kf9", NamedKey::F9, 0},
+    {"kf10", NamedKey::F10, 0},
+    {"kf11", NamedKey::F11, 0},
+    {"kf12", NamedKey::F12, 0},
+    {"khome", NamedKey::Home, 0},
+    {"kcuu1", NamedKey::Up, 0},
+    {"kpp", NamedKey::PageUp, 0},
+    {"kcub1", NamedKey::Left, 0},
+    {"kb2", NamedKey::Centre, 0},
+    {"kcuf1", NamedKey::Right, 0},
+    {"kend", NamedKey::End, 0},
+    {"kcud1", NamedKey::Down, 0},
+    {"knp", NamedKey::PageDown, 0},
+    {"kich1", NamedKey::Insert, 0},
+    {"kdch1", NamedKey::Delete, 0},
+    {"kcbt", NamedKey::BackTab, 0},
+    {"kent", NamedKey::KeypadEnter, 0},
+    {"kHOM", NamedKey::Home, shift_modifier},
+    {"kUP", NamedKey::Up, shift_modifier},
+    {"kPRV", NamedKey::PageUp, shift_modifier},
+    {"kLFT", NamedKey::Left, shift_modifier},
+    {"kRIT", NamedKey::Right, shift_modifier},
+    {"kEND", NamedKey::End, shift_modifier},
+    {"kDN", NamedKey::Down, shift_modifier},
+    {"kNXT", NamedKey::PageDown, shift_modifier},
+    {"kIC", NamedKey::Insert, shift_modifier},
+    {"kDC", NamedKey::Delete, shift_modifier},
+    {"kHOM3", NamedKey::Home, alt_modifier},
+    {"kUP3", NamedKey::Up, alt_modifier},
+    {"kPRV3", NamedKey::PageUp, alt_modifier},
+    {"kLFT3", NamedKey::Left, alt_modifier},
+    {"kRIT3", NamedKey::Right, alt_modifier},
+    {"kEND3", NamedKey::End, alt_modifier},
+    {"kDN3", NamedKey::Down, alt_modifier},
+    {"kNXT3", NamedKey::PageDown, alt_modifier},
+    {"kIC3", NamedKey::Insert, alt_modifier},
+    {"kDC3", NamedKey::Delete, alt_modifier},
+    {"kHOM5", NamedKey::Home, ctrl_modifier},
+    {"kUP5", NamedKey::Up, ctrl_modifier},
+    {"kPRV5", NamedKey::PageUp, ctrl_modifier},
+    {"kLFT5", NamedKey::Left, ctrl_modifier},
+    {"kRIT5", NamedKey::Right, ctrl_modifier},
+    {"kEND5", NamedKey::End, ctrl_modifier},
+    {"kDN5", NamedKey::Down, ctrl_modifier},
+    {"kNXT5", NamedKey::PageDown, ctrl_modifier},
+    {"kIC5", NamedKey::Insert, ctrl_modifier},
+    {"kDC5", NamedKey::Delete, ctrl_modifier},
+};
+
+// What st sends outside keypad-transmit mode, which its description does not name: keys
+// typed before the first frame switches the mode on, or after another program switched it
+// off. Its bare CSI P is Del there, never F1.
+const KeyString st_cursor_mode_keys[] = {
+    {"\x1b[P", NamedKey::Delete, 0},
+    {"\x1b[2K", NamedKey::Delete, shift_modifier},
+    {"\x1b[M", NamedKey::Delete, ctrl_modifier},
+    {"\x1b[4h", NamedKey::Insert, 0},
+    {"\x1b[4l", NamedKey::Insert, shift_modifier},
+    {"\x1b[L", NamedKey::Insert, ctrl_modifier},
+    {"\x1b[2J", NamedKey::Home, shift_modifier},
+    {"\x1b[K", NamedKey::End, shift_modifier},
+    {"\x1b[J", NamedKey::End, ctrl_modifier},
+};
+
+// The numeric keypad in application mode (SS3 j to y, SS3 X): the decoder types its digits
+// and signs, as keypad-transmit mode is on. Descriptions that call some of them function
+// keys (a VT100's PF keys stop at F4; its "F5" is keypad 4) lose nothing but those names.
+bool keypad_character(std::string_view bytes) {
+    if (bytes.size() != 3 || bytes.substr(0, 2) != "\x1bO") return false;
+    const char c = bytes[2];
+    return (c >= 'j' && c <= 'y') || c == 'X';
+}
+
+// A name and its variants: "screen", "screen-256color", "screen.xterm-256color".
+bool named(std::string_view term, std::string_view family) {
+    if (!term.starts_with(family)) return false;
+    return term.size() == family.size() || term[family.size()] == '-' || term[family.size()] == '.';
+}
+
+ColourDepth colour_depth(std::string_view term, bool truecolor_claimed) {
+    const int colours = number("colors");
+    const bool rgb =
+        flag("RGB") || number("RGB") > 0 || !string_capability("RGB").empty() || flag("Tc");
+    if (rgb || colours >= 0x1000000) return ColourDepth::Direct;
+    // COLORTERM comes from the terminal the user started, and passes into terminals run
+    // inside it: GNU screen drops 24-bit colours whatever COLORTERM says, so only its own
+    // description can promise them.
+    if (truecolor_claimed && colours >= 256 && !named(term, "screen")) return ColourDepth::Direct;
+    if (colours >= 256) return ColourDepth::Palette256;
+    if (colours >= 16) return ColourDepth::Sixteen;
+    if (colours >= 8) return ColourDepth::Eight;
+    return ColourDepth::Monochrome;
+}
+
+TerminalAbilities from_description(std::string_view term, bool truecolor_claimed) {
+    TerminalAbilities a;
+    ScreenAbilities& s = a.screen;
+    s.colours = colour_depth(term, truecolor_claimed);
+    s.back_colour_erase = flag("bce");
+    s.erase_characters = string_capability("ech") == "\x1b[%p1%dX";
+    s.scroll_up = string_capability("indn") == "\x1b[%p1%dS";
+    s.scroll_region = string_capability("csr") == "\x1b[%i%p1%d;%p2%dr" &&
+                      (s.scroll_up || string_capability("ind") == "\n");
+    s.cursor_visibility = string_capability("civis").starts_with("\x1b[?25l") &&
+                          string_capability("cnorm").find("\x1b[?25h") != std::string::npos;
+    s.cursor_shape = string_capability("Ss") == "\x1b[%p1%d q";
+    s.keypad_on = string_capability("smkx");
+    s.keypad_off = string_capability("rmkx");
+    for (const KeyCapability& k : key_capabilities) {
+        std::string bytes = string_capability(k.name);
+        if (bytes.size() < 2 || bytes[0] != '\x1b' || keypad_character(bytes)) continue;
+        a.keys.push_back({std::move(bytes), k.key, k.modifiers});
+    }
+    if (named(term, "st"))
+        a.keys.insert(a.keys.end(), std::begin(st_cursor_mode_keys), std::end(st_cursor_mode_keys));
+    return a;
+}
+
+}  // namespace
+
+TerminalAbilities read_terminal_abilities(const char* term, const char* colorterm) {
+    const bool truecolor_claimed =
+        colorterm != nullptr &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+    const TerminalAbilities fallback = TerminalAbilities::xterm_family(truecolor_claimed);
+    if (term == nullptr || *term == '\0') return fallback;
+    TERMINAL* const previous = cur_term;
+    int error = 0;
+    // No descriptor: only the description is wanted, not the terminal's size or settings.
+    if (setupterm(term, -1, &error) != 0) {  // OK is curses.h's, not term.h's
+        set_curterm(previous);
+        return fallback;
+    }
+    TERMINAL* const description = cur_term;
+    // The frame writer's moves are ANSI's; a terminal that moves its cursor otherwise is none
+    // of the terminals it knows how to draw on.
+    const bool ansi = string_capability("cup") == "\x1b[%i%p1%d;%p2%dH";
+    TerminalAbilities abilities = ansi ? from_description(term, truecolor_claimed) : fallback;
+    set_curterm(previous);
+    del_curterm(description);
+    return abilities;
+}
+
+}  // namespace qav

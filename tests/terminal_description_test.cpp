@@ -1,0 +1,164 @@
+#include "host/terminal_description.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/key_decoder.h"
+#include "core/scan_codes.h"
+#include "tests/support/keys.h"
+
+namespace qav {
+namespace {
+
+using testing::ch;
+using testing::sc;
+using Depth = ColourDepth;
+
+// What each terminal's description (Debian's ncurses-base and ncurses-term) lets the screen
+// use; unset and unknown names get the xterm family.
+TEST(TerminalDescription, AbilitiesOfTheCommonTerminals) {
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        Depth colours;
+        bool bce, ech, scroll_region, scroll_up, visibility, shape, keypad;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, Depth::Palette256, true, true, true, true, true, true, true},
+        {"xterm-256color", "truecolor", Depth::Direct, true, true, true, true, true, true, true},
+        {"xterm-256color", "24bit", Depth::Direct, true, true, true, true, true, true, true},
+        {"xterm-256color", "yes", Depth::Palette256, true, true, true, true, true, true, true},
+        {"xterm-direct", nullptr, Depth::Direct, true, true, true, true, true, true, true},
+        {"xterm", nullptr, Depth::Eight, true, true, true, true, true, true, true},
+        {"st-256color", nullptr, Depth::Palette256, true, true, true, true, true, true, true},
+        {"alacritty", nullptr, Depth::Palette256, true, true, true, true, true, true, true},
+        {"alacritty", "truecolor", Depth::Direct, true, true, true, true, true, true, true},
+        {"screen", nullptr, Depth::Eight, false, false, true, true, true, false, true},
+        // GNU screen drops 24-bit colours, whatever the outer terminal told COLORTERM.
+        {"screen", "truecolor", Depth::Eight, false, false, true, true, true, false, true},
+        {"screen.xterm-256color", "truecolor", Depth::Palette256, false, true, true, true, true,
+         true, true},
+        {"tmux-256color", nullptr, Depth::Palette256, false, false, true, true, true, true, true},
+        {"tmux-256color", "truecolor", Depth::Direct, false, false, true, true, true, true, true},
+        {"linux", nullptr, Depth::Eight, true, true, true, false, true, false, false},
+        {"vt100", nullptr, Depth::Monochrome, false, false, true, false, false, false, true},
+        {"", nullptr, Depth::Sixteen, true, true, true, true, true, true, false},
+        {nullptr, "truecolor", Depth::Direct, true, true, true, true, true, true, false},
+        {"no-such-terminal", nullptr, Depth::Sixteen, true, true, true, true, true, true, false},
+        // No cursor addressing of ANSI's: not a terminal the screen can be drawn on.
+        {"dumb", nullptr, Depth::Sixteen, true, true, true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") +
+                     " COLORTERM=" + (c.colorterm ? c.colorterm : "(unset)"));
+        const ScreenAbilities s = read_terminal_abilities(c.term, c.colorterm).screen;
+        EXPECT_EQ(s.colours, c.colours);
+        EXPECT_EQ(s.back_colour_erase, c.bce);
+        EXPECT_EQ(s.erase_characters, c.ech);
+        EXPECT_EQ(s.scroll_region, c.scroll_region);
+        EXPECT_EQ(s.scroll_up, c.scroll_up);
+        EXPECT_EQ(s.cursor_visibility, c.visibility);
+        EXPECT_EQ(s.cursor_shape, c.shape);
+        if (c.keypad) {
+            EXPECT_EQ(s.keypad_on, "\x1b[?1h\x1b=");
+            EXPECT_EQ(s.keypad_off, "\x1b[?1l\x1b>");
+        } else {
+            EXPECT_EQ(s.keypad_on, "");
+            EXPECT_EQ(s.keypad_off, "");
+        }
+    }
+}
+
+TEST(TerminalDescription, PaddingIsNotSent) {
+    // The VT100's description pads its strings ("$<2>"); a terminal emulator wants none.
+    const TerminalAbilities vt100 = read_terminal_abilities("vt100", nullptr);
+    for (const KeyString& k : vt100.keys) EXPECT_EQ(k.bytes.find('$'), std::string::npos);
+    EXPECT_EQ(vt100.screen.keypad_on.find('$'), std::string::npos);
+}
+
+// The bytes each terminal really sends, decoded with its description beside the built-in
+// table: with keypad-transmit mode on and, for st, before it is on.
+TEST(TerminalDescription, KeysDecodeAsTheTerminalMeansThem) {
+    struct Case {
+        const char* term;
+        std::string bytes;
+        Key key;
+    };
+    const Case cases[] = {
+        // st outside keypad-transmit mode: Del, Ins and Ctrl+End as its own sequences.
+        {"st-256color", "\x1b[P", sc(scan::del)},
+        {"st-256color", "\x1b[4h", sc(scan::insert)},
+        {"st-256color", "\x1b[J", sc(scan::ctrl_end)},
+        {"st-256color", "\x1b[H", sc(scan::home)},
+        {"st-256color", "\x1b[2K", sc(scan::del)},  // Shift+Del: Shift does not count
+        // ... and in it.
+        {"st-256color", "\x1b[3~", sc(scan::del)},
+        {"st-256color", "\x1b[2~", sc(scan::insert)},
+        {"st-256color", "\x1b[1;5F", sc(scan::ctrl_end)},
+        {"st-256color", "\x1b[1~", sc(scan::home)},
+        {"st-256color", "\x1b[4~", sc(scan::end)},
+        {"st-256color", "\x1bOP", sc(scan::f1)},
+        {"st-256color", "\x1b[1;2P", sc(scan::shift_f1)},
+        {"st-256color", "\x1bOM", ch(13)},
+        // Elsewhere a bare CSI P stays F1, as the built-in table reads it.
+        {"xterm-256color", "\x1b[P", sc(scan::f1)},
+        {"no-such-terminal", "\x1b[P", sc(scan::f1)},
+        {"xterm-256color", "\x1bOM", ch(13)},
+        {"xterm-256color", "\x1bOH", sc(scan::home)},
+        {"xterm-256color", "\x1bOF", sc(scan::end)},
+        {"xterm-256color", "\x1b[3;5~", sc(scan::ctrl_del)},
+        {"alacritty", "\x1bOM", ch(13)},
+        {"alacritty", "\x1bOA", sc(scan::up)},
+        {"screen", "\x1b[1~", sc(scan::home)},
+        {"screen", "\x1b[4~", sc(scan::end)},
+        {"screen.xterm-256color", "\x1bOM", ch(13)},
+        {"tmux-256color", "\x1b[3~", sc(scan::del)},
+        {"tmux-256color", "\x1b[Z", sc(scan::shift_tab)},
+        // The linux console: its own function keys, and ESC Tab is its Shift+Tab.
+        {"linux", "\x1b[[A", sc(scan::f1)},
+        {"linux", "\x1b[[E", sc(scan::f1 + 4)},
+        {"linux", "\x1b\t", sc(scan::shift_tab)},
+        {"linux", "\x1b[A", sc(scan::up)},
+        {"no-such-terminal", "\x1b\t", sc(scan::alt_tab)},  // which poll_key then drops
+        // A VT100's keypad in application mode types its digits, though the description
+        // calls keypad 4 "F5".
+        {"vt100", "\x1bOt", ch('4')},
+        {"vt100", "\x1bOp", ch('0')},
+        {"vt100", "\x1bOP", sc(scan::f1)},
+        {"vt100", "\x1bOS", sc(scan::f1 + 3)},
+        {"vt100", "\x1bOM", ch(13)},
+        {"vt100", "\x08", ch(8)},
+        // Alt with a described key is Alt with it.
+        {"st-256color", "\x1b\x1b[P", sc(scan::alt_del)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + testing::shown(c.key));
+        KeyDecoder decoder(read_terminal_abilities(c.term, nullptr).keys);
+        decoder.feed(c.bytes);
+        std::vector<Key> keys;
+        while (auto k = decoder.next_key()) keys.push_back(*k);
+        EXPECT_EQ(keys, std::vector<Key>{c.key});
+        EXPECT_FALSE(decoder.has_partial());
+    }
+}
+
+// A description's string cut anywhere between two reads still decodes whole, and what
+// follows it is typing of its own.
+TEST(TerminalDescription, DescribedKeysSurviveSplitInput) {
+    const std::vector<KeyString> st = read_terminal_abilities("st-256color", nullptr).keys;
+    const std::string bytes = "\x1b[P9\x1b[4h\x1b[J";
+    const std::vector<Key> want = {sc(scan::del), ch('9'), sc(scan::insert), sc(scan::ctrl_end)};
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        KeyDecoder decoder(st);
+        decoder.feed(bytes.substr(0, cut));
+        decoder.feed(bytes.substr(cut));
+        std::vector<Key> keys;
+        while (auto k = decoder.next_key()) keys.push_back(*k);
+        EXPECT_EQ(keys, want) << "cut at " << cut;
+    }
+}
+
+}  // namespace
+}  // namespace qav
