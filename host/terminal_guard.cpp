@@ -97,6 +97,73 @@ bool write_all_bytes(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// The output terminal opened a second time, non-blocking on its own: the handlers write the
+// ending through it without waiting on a reader that stopped, and without touching the flags of
+// the descriptor we share with the shell. -1 when it cannot be opened (then the shared
+// descriptor is made non-blocking for the moment of the ending).
+int ending_fd = -1;
+
+// How long an ending waits for a slow terminal to take it, and then, once what still waited
+// for the terminal has been dropped, how long it waits again.
+constexpr long ending_wait_ms = 200;
+constexpr long ending_retry_ms = 50;
+
+timespec after_ms(long milliseconds) {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += milliseconds / 1000;
+    t.tv_nsec += (milliseconds % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
+long ms_until(const timespec& deadline) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000L;
+}
+
+// On a non-blocking descriptor: what goes out before the deadline. True when all of it went.
+bool write_before(int fd, const char* data, std::size_t size, const timespec& deadline) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return false;  // the terminal is gone
+        const long left = ms_until(deadline);
+        if (left <= 0) return false;
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(left));
+    }
+    return true;
+}
+
+// Called from the handlers: never waits more than a moment, whatever the terminal does.
+void write_bounded(const char* data, std::size_t size) {
+    int fd = ending_fd;
+    int shared_flags = -1;
+    if (fd < 0) {
+        fd = STDOUT_FILENO;
+        shared_flags = ::fcntl(fd, F_GETFL);
+        if (shared_flags >= 0) ::fcntl(fd, F_SETFL, shared_flags | O_NONBLOCK);
+    }
+    if (!write_before(fd, data, size, after_ms(ending_wait_ms))) {
+        // The terminal does not read: drop what still waits for it, our half-sent frames, so
+        // that the ending is what it finds when it reads again. The ending starts by
+        // cancelling any sequence cut short, and repeating a part of it does no harm.
+        ::tcflush(STDOUT_FILENO, TCOFLUSH);
+        write_before(fd, data, size, after_ms(ending_retry_ms));
+    }
+    if (shared_flags >= 0) ::fcntl(fd, F_SETFL, shared_flags);
+}
+
 // Written once at most: the screen's ending is not repeated by a later signal or abort.
 void write_ending() {
     if (drawing_on_terminal == 0) return;  // a transcript gets no terminal codes
@@ -104,17 +171,18 @@ void write_ending() {
     const int current = ending_current;
     std::atomic_signal_fence(std::memory_order_acquire);
     if (current >= 0) {
-        write_all_bytes(STDOUT_FILENO, ending_bytes[current],
-                        static_cast<std::size_t>(ending_length[current]));
+        write_bounded(ending_bytes[current], static_cast<std::size_t>(ending_length[current]));
     } else {
-        write_all_bytes(STDOUT_FILENO, terminal_reset.data(), terminal_reset.size());
+        write_bounded(terminal_reset.data(), terminal_reset.size());
     }
 }
 
+// At once, not after the output drains: the output settings act as bytes are written, so the
+// bytes already queued are not changed, and a stalled terminal never drains.
 int set_settings(int fd, const termios& settings) {
     int result;
     do {
-        result = ::tcsetattr(fd, TCSADRAIN, &settings);
+        result = ::tcsetattr(fd, TCSANOW, &settings);
     } while (result != 0 && errno == EINTR);
     return result;
 }
@@ -294,6 +362,21 @@ bool same_device(int a, int b) {
     return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
+// The terminal of standard output by its name, or through the process's own descriptor table.
+int open_ending_terminal() {
+    char name[256];
+    const char* candidates[] = {nullptr, "/proc/self/fd/1"};
+    if (::ttyname_r(STDOUT_FILENO, name, sizeof name) == 0) candidates[0] = name;
+    for (const char* path : candidates) {
+        if (path == nullptr) continue;
+        const int fd = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (same_device(fd, STDOUT_FILENO)) return above_standard_streams(fd);
+        ::close(fd);
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -310,10 +393,10 @@ void take(bool input_terminal, bool output_terminal) {
         if (::tcgetattr(terminals[i].fd, &terminals[i].saved) != 0)
             throw StartupFailure("terminal settings cannot be read");
     }
+    if (output_terminal) ending_fd = open_ending_terminal();
     install_handlers();
     if (!enter_raw_mode()) {
-        leave_raw_mode();
-        remove_handlers();
+        give_back();
         throw StartupFailure("terminal settings cannot be set");
     }
     // An exception nobody catches still gives the terminal back.
@@ -328,6 +411,8 @@ void give_back() {
     drawing_on_terminal = 0;  // the console has written the screen's ending itself
     leave_raw_mode();
     remove_handlers();
+    if (ending_fd >= 0) ::close(ending_fd);
+    ending_fd = -1;
 }
 
 void prepare_ending(std::string_view bytes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/frame_writer.h"
 #include "tests/support/pty_terminal.h"
 
 namespace qav {
@@ -99,6 +101,44 @@ TEST(TerminalRestore, TooSmallNoticeFollowsTheSizeAndEndsOnANewLine) {
     EXPECT_EQ(t.cursor_row(), 2);
     EXPECT_EQ(t.cursor_column(), 1);
     EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+}
+
+// A terminal that stopped reading cannot hold an ending: the signal still ends the program at
+// once, the settings are given back, and the screen's ending is the last thing the terminal
+// reads when it takes output again.
+TEST(TerminalRestore, StalledTerminalCannotHoldAnEnding) {
+    for (int signal_number : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        PtyTerminal t(QAVWORDS_PATH);
+        ASSERT_TRUE(t.wait_for_row(8, menu_title));
+        t.set_reading(false);
+        // Full repaints, one per size change, until a frame's write waits for the reader.
+        const auto in_write = [&] {
+            const auto call = testing::blocked_call(t.pid());
+            return call && call->number == SYS_write && call->first_argument == STDOUT_FILENO;
+        };
+        for (int n = 0; n < 400 && !in_write(); ++n) {
+            t.resize(25 + n % 2, 80);
+            t.settle(10ms);
+        }
+        t.settle(200ms);
+        ASSERT_TRUE(in_write()) << "the output never stalled";
+
+        const auto sent = std::chrono::steady_clock::now();
+        t.signal(signal_number);
+        const int status = t.wait_exit(5s);
+        ASSERT_NE(status, -1) << "the stalled output held the ending";
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+
+        t.set_reading(true);
+        t.settle();
+        EXPECT_TRUE(t.raw_output().ends_with(FrameWriter::terminal_reset));
+        EXPECT_TRUE(t.cursor_visible());
+        EXPECT_EQ(t.cursor_row(), 24);
+    }
 }
 
 TEST(TerminalRestore, SignalIntoATranscriptWritesNoTerminalCodes) {

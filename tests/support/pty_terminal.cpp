@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace qav::testing {
@@ -97,6 +98,10 @@ void PtyTerminal::send_to_pipe(std::string_view bytes) {
 }
 
 bool PtyTerminal::pump(int timeout_ms) {
+    if (!reading_) {
+        ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+        return false;
+    }
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) <= 0) return false;
     char buffer[8192];
@@ -170,6 +175,18 @@ termios PtyTerminal::settings() const {
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::optional<BlockedCall> blocked_call(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    std::string first;
+    if (!(in >> number >> first) || number == "running") return std::nullopt;
+    try {
+        return BlockedCall{std::stol(number), std::stol(first, nullptr, 16)};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace qav::testing

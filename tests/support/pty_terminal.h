@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ class PtyTerminal {
     // Waits for the program to end; its wait status, or -1 on time-out.
     int wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
     bool running();
+    pid_t pid() const { return child_; }
+
+    // While off, nothing is read from the program: its output stalls once the terminal's
+    // buffers are full, as with a reader that stopped. The waits still take their time.
+    void set_reading(bool on) { reading_ = on; }
 
     // The terminal settings of the pseudo-terminal now.
     termios settings() const;
@@ -84,6 +90,7 @@ class PtyTerminal {
     pid_t child_ = -1;
     int status_ = 0;
     bool exited_ = false;
+    bool reading_ = true;
     termios before_{};
     TerminalEmulator emulator_;
     std::size_t bytes_ = 0;
@@ -91,5 +98,13 @@ class PtyTerminal {
 };
 
 bool same_settings(const termios& a, const termios& b);
+
+// The number of the system call a process is blocked in, and its first argument; nullopt when
+// it runs or cannot be read.
+struct BlockedCall {
+    long number;
+    long first_argument;
+};
+std::optional<BlockedCall> blocked_call(pid_t pid);
 
 }  // namespace qav::testing
