@@ -112,22 +112,28 @@ class FileDescriptor {
 struct Match {
     std::string name;  // the host entry's name when found
     int failure;       // 0, or the errno that stood in the way of looking
+    bool passed_over;  // something of that name is there but is no program
 };
 
-bool acceptable(const std::string& path, bool want_directory, int& failure) {
+// A directory component must be a directory. A program is what execve could run: a regular
+// file, or a link to one. A directory, a link that leads nowhere or in a circle, a pipe or a
+// device of that name is passed over, so that it does not hide a later candidate.
+bool acceptable(const std::string& path, bool want_directory, Match& match) {
     struct stat st {};
-    int rc = want_directory ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
-    if (rc != 0) {
-        if (!not_there(errno)) failure = errno;
+    if (stat(path.c_str(), &st) != 0) {
+        if (!not_there(errno) && errno != ELOOP) match.failure = errno;
         return false;
     }
-    return !want_directory || S_ISDIR(st.st_mode);
+    if (want_directory) return S_ISDIR(st.st_mode);
+    if (S_ISREG(st.st_mode)) return true;
+    match.passed_over = true;
+    return false;
 }
 
 Match match_entry(const std::string& directory, std::string_view name, bool want_directory) {
-    Match match{{}, 0};
+    Match match{{}, 0, false};
     std::string wanted(name);
-    if (acceptable(directory + "/" + wanted, want_directory, match.failure)) {
+    if (acceptable(directory + "/" + wanted, want_directory, match)) {
         match.name = wanted;
         return match;
     }
@@ -143,16 +149,25 @@ Match match_entry(const std::string& directory, std::string_view name, bool want
         std::string_view candidate = entry->d_name;
         if (candidate == wanted || !equal_ignoring_case(candidate, wanted)) continue;
         if (best && candidate >= *best) continue;
-        int ignored = 0;
+        Match ignored{{}, 0, false};
         if (acceptable(directory + "/" + std::string(candidate), want_directory, ignored)) {
             best = std::string(candidate);
         }
+        match.passed_over = match.passed_over || ignored.passed_over;
     }
     if (best) {
         match.name = *best;
         match.failure = 0;
     }
     return match;
+}
+
+// When no rule found a program: what stood in the way of looking, else what was passed over
+// (a directory of the program's name cannot be started), else nothing is there.
+ErrorCode not_found_error(const Match& match) {
+    if (match.failure != 0) return file_error(match.failure);
+    if (match.passed_over) return ErrorCode::PathFileAccessError;
+    return ErrorCode::FileNotFound;
 }
 
 Located not_located(ErrorCode code) {
@@ -269,15 +284,13 @@ Located locate_program(std::string_view completed, const std::string& working_di
         Match match = match_entry(host_path, component, !last);
         if (match.name.empty() && last && ends_with_ignoring_case(component, kExe) &&
             component.size() > kExe.size()) {
-            const int earlier_failure = match.failure;
+            const Match earlier = match;
             match =
                 match_entry(host_path, component.substr(0, component.size() - kExe.size()), false);
-            if (match.failure == 0) match.failure = earlier_failure;
+            if (match.failure == 0) match.failure = earlier.failure;
+            match.passed_over = match.passed_over || earlier.passed_over;
         }
-        if (match.name.empty()) {
-            return not_located(match.failure != 0 ? file_error(match.failure)
-                                                  : ErrorCode::FileNotFound);
-        }
+        if (match.name.empty()) return not_located(not_found_error(match));
         if (host_path.back() != '/') host_path += '/';
         host_path += match.name;
     }

@@ -38,8 +38,11 @@ NameResult complete_program_name(std::string_view name);
 // component is matched in its directory: the exact name, else a case-insensitive match
 // (ASCII only; among several, the byte-wise smallest), else for a last component ending in
 // ".EXE" the same base name without extension, matched the same way. Components before the
-// last match directories only. Missing files and directories are "File not found"; a
-// directory that cannot be searched gives the mapped error of file_error().
+// last match directories only; the last matches what execve could run, a regular file or a
+// link to one. Anything else of the name (a directory, a link that leads nowhere, a pipe) is
+// passed over to the next candidate; it is "Path/File access error" only when no candidate
+// is a program. Missing files and directories are "File not found"; a directory that cannot
+// be searched gives the mapped error of file_error().
 struct Located {
     std::string host_path;  // working_directory + "/" + matched components; empty when !ok
     ErrorCode error;        // meaningless when ok

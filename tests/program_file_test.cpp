@@ -209,6 +209,100 @@ TEST_F(ProgramFileTest, LocatesByCaseInsensitiveNameAndBareName) {
     }
 }
 
+// Something of the program's name that is no program does not hide a later candidate that
+// is one; it is reported only when nothing else is found.
+TEST_F(ProgramFileTest, PassesOverWhatIsNoProgram) {
+    enum class Kind { Program, NotExecutable, Directory, Link, Fifo };
+    struct Entry {
+        Kind kind;
+        std::string name;
+        std::string target;  // of a link
+    };
+    struct PassCase {
+        std::string completed;
+        std::vector<Entry> entries;
+        std::string found;  // empty: not located
+        ErrorCode error;
+    };
+    using enum Kind;
+    const ErrorCode none{};
+    const std::vector<PassCase> cases = {
+        {"C:\\QAVCOLD.EXE",
+         {{Directory, "QAVCOLD.exe", ""}, {Program, "QAVCOLD", ""}},
+         "QAVCOLD",
+         none},
+        {"C:\\QAVCOLD.EXE",
+         {{Link, "QAVCOLD.EXE", "nowhere"}, {Program, "QAVCOLD.exe", ""}},
+         "QAVCOLD.exe",
+         none},
+        {"C:\\QAVMAIN.EXE",
+         {{Directory, "QAVMAIN.EXE", ""}, {Program, "qavmain.exe", ""}},
+         "qavmain.exe",
+         none},
+        // The smaller name of the two that fold alike is a directory.
+        {"C:\\QAVNOT.EXE",
+         {{Directory, "QAVNOT.exe", ""}, {Program, "qavnot.exe", ""}},
+         "qavnot.exe",
+         none},
+        {"C:\\QAVMAIN.EXE",
+         {{Directory, "menus", ""}, {Link, "QAVMAIN.EXE", "menus"}, {Program, "QAVMAIN", ""}},
+         "QAVMAIN",
+         none},
+        {"C:\\LOOP.EXE", {{Link, "LOOP.EXE", "LOOP.EXE"}, {Program, "LOOP", ""}}, "LOOP", none},
+        {"C:\\PIPE.EXE", {{Fifo, "PIPE.EXE", ""}, {Program, "pipe", ""}}, "pipe", none},
+        // A link to a program is the program.
+        {"C:\\QAVMAIN.EXE",
+         {{Program, "real", ""}, {Link, "QAVMAIN.EXE", "real"}, {Program, "QAVMAIN", ""}},
+         "QAVMAIN.EXE",
+         none},
+        // A file that may not be run is still the program: its inspection reports it.
+        {"C:\\QAVCOLD.EXE",
+         {{NotExecutable, "QAVCOLD.EXE", ""}, {Program, "QAVCOLD", ""}},
+         "QAVCOLD.EXE",
+         none},
+        {"C:\\ALONE.EXE", {{Directory, "alone.exe", ""}}, "", ErrorCode::PathFileAccessError},
+        {"C:\\ALONE.EXE", {{Directory, "ALONE", ""}}, "", ErrorCode::PathFileAccessError},
+        {"C:\\GONE.EXE",
+         {{Link, "GONE.EXE", "nowhere"}, {Link, "gone", "nowhere"}},
+         "",
+         ErrorCode::FileNotFound},
+    };
+    int index = 0;
+    for (const PassCase& c : cases) {
+        const std::string place = "case" + std::to_string(index++);
+        SCOPED_TRACE(place + " " + c.completed);
+        make_directory(place);
+        for (const Entry& e : c.entries) {
+            const std::string path = dir_ + "/" + place + "/" + e.name;
+            switch (e.kind) {
+                case Program:
+                    make_file(place + "/" + e.name);
+                    break;
+                case NotExecutable:
+                    make_file(place + "/" + e.name, "#!/bin/sh\n", 0644);
+                    break;
+                case Directory:
+                    make_directory(place + "/" + e.name);
+                    break;
+                case Link:
+                    ASSERT_EQ(symlink(e.target.c_str(), path.c_str()), 0);
+                    break;
+                case Fifo:
+                    ASSERT_EQ(mkfifo(path.c_str(), 0755), 0);
+                    break;
+            }
+        }
+        const Located located = locate_program(c.completed, dir_ + "/" + place);
+        if (c.found.empty()) {
+            EXPECT_FALSE(located.ok) << located.host_path;
+            EXPECT_EQ(located.error, c.error);
+        } else {
+            ASSERT_TRUE(located.ok) << static_cast<int>(located.error);
+            EXPECT_EQ(located.host_path, dir_ + "/" + place + "/" + c.found);
+        }
+    }
+}
+
 TEST_F(ProgramFileTest, CompletedNameOfAMenuLeadsToItsFile) {
     make_file("qavcold");
     const NameResult name = complete_program_name("QAVCOLD.exe");
