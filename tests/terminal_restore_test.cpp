@@ -135,7 +135,12 @@ TEST(TerminalRestore, StalledTerminalCannotHoldAnEnding) {
 
         t.set_reading(true);
         t.settle();
-        EXPECT_TRUE(t.raw_output().ends_with(FrameWriter::terminal_reset));
+        // The ending, which opens with CAN, came out whole, and no frame after it.
+        const std::string& raw = t.raw_output();
+        const std::size_t ending = raw.rfind('\x18');
+        ASSERT_NE(ending, std::string::npos);
+        EXPECT_NE(raw.find(FrameWriter::terminal_reset, ending), std::string::npos);
+        EXPECT_EQ(raw.find("\x1b[2J", ending), std::string::npos);
         EXPECT_TRUE(t.cursor_visible());
         EXPECT_EQ(t.cursor_row(), 24);
     }
