@@ -190,11 +190,11 @@ struct FloorModel::Impl {
         const int down = row - from.row;
         if (down > 0) {
             if (down <= 8) vertical.push_back({Piece::LF, down});
-            if (traits.cursor_down) vertical.push_back({Piece::CUD, down});
-            if (traits.row_address) vertical.push_back({Piece::VPA, row});
+            if (traits.down_by_count) vertical.push_back({Piece::CUD, down});
+            if (traits.move_to_row) vertical.push_back({Piece::VPA, row});
         } else if (down < 0) {
-            if (traits.cursor_up) vertical.push_back({Piece::CUU, -down});
-            if (traits.row_address) vertical.push_back({Piece::VPA, row});
+            if (traits.up_by_count) vertical.push_back({Piece::CUU, -down});
+            if (traits.move_to_row) vertical.push_back({Piece::VPA, row});
             if (down == -1 && traits.reverse_index) vertical.push_back({Piece::RI, 1});
         }
         auto with_vertical = [&](std::initializer_list<Step> horizontal) {
@@ -227,7 +227,7 @@ struct FloorModel::Impl {
         } else {
             with_vertical({Step{Piece::CR}, Step{Piece::CUF, column - 1}});
         }
-        if (traits.column_address) with_vertical({Step{Piece::CHA, column}});
+        if (traits.move_to_column) with_vertical({Step{Piece::CHA, column}});
         if (from.phantom) return best;
         const int right = column - from.column;
         if (right == 0) {
@@ -236,7 +236,7 @@ struct FloorModel::Impl {
             with_vertical({Step{Piece::CUF, right}});
         } else {
             if (traits.backspace && -right <= 3) with_vertical({Step{Piece::BS, -right}});
-            if (traits.cursor_left) with_vertical({Step{Piece::CUB, -right}});
+            if (traits.left_by_count) with_vertical({Step{Piece::CUB, -right}});
         }
         return best;
     }
@@ -382,30 +382,54 @@ struct FloorModel::Impl {
     }
 
     // Rows top..bottom move up by k (down when negative); the rows that come in are blank.
+    // Deleting or inserting lines does it where the region reaches the bottom row; otherwise a
+    // scroll region is set around a scroll (or line feeds at its foot, reverse indexes at its
+    // head).
     int scroll(int top, int bottom, int k, Terminal& t, std::string* out) const {
-        int cost = 0;
-        const bool region = top != 1 || bottom != rows;
-        if (region) {
-            if (out != nullptr)
-                *out += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
-            cost += 4 + digits(top) + digits(bottom);
-            t.place = Place{1, 1, false};  // setting the region homes the cursor
-        }
         const int n = std::abs(k);
-        if (traits.scroll_by_count) {
-            if (out != nullptr) write_counted(*out, n, k > 0 ? 'S' : 'T');
-            cost += counted_cost(n);
-        } else {
-            cost += apply(Op{OpKind::Move, k > 0 ? bottom : top, 1}, t, out);
-            if (out != nullptr) {
-                for (int i = 0; i < n; ++i) *out += k > 0 ? "\n" : "\x1bM";
+        const bool whole = top == 1 && bottom == rows;
+        int by_lines = INT_MAX;
+        const int column = t.place.row > 0 && !t.place.phantom ? t.place.column : 1;
+        if (traits.insert_delete_lines && bottom == rows)
+            by_lines = move_cost(t.place, top, column) + counted_cost(n);
+        int by_region = INT_MAX;
+        if (whole || traits.scroll_region) {
+            by_region = whole ? 0 : 4 + digits(top) + digits(bottom) + 3;
+            const Place home = whole ? t.place : Place{1, 1, false};
+            if (traits.scroll_by_count) {
+                by_region += counted_cost(n);
+            } else {
+                by_region += move_cost(home, k > 0 ? bottom : top, 1) + (k > 0 ? n : 2 * n);
             }
-            cost += k > 0 ? n : 2 * n;
         }
-        if (region) {
-            if (out != nullptr) *out += "\x1b[r";
-            cost += 3;
-            t.place = Place{1, 1, false};
+        int cost = 0;
+        if (by_lines <= by_region) {
+            cost += apply(Op{OpKind::Move, top, column}, t, out);
+            if (out != nullptr) write_counted(*out, n, k > 0 ? 'M' : 'L');
+            cost += counted_cost(n);
+            t.place = Place{};  // terminals differ on where the cursor goes
+        } else {
+            if (!whole) {
+                if (out != nullptr)
+                    *out += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+                cost += 4 + digits(top) + digits(bottom);
+                t.place = Place{1, 1, false};  // setting the region homes the cursor
+            }
+            if (traits.scroll_by_count) {
+                if (out != nullptr) write_counted(*out, n, k > 0 ? 'S' : 'T');
+                cost += counted_cost(n);
+            } else {
+                cost += apply(Op{OpKind::Move, k > 0 ? bottom : top, 1}, t, out);
+                if (out != nullptr) {
+                    for (int i = 0; i < n; ++i) *out += k > 0 ? "\n" : "\x1bM";
+                }
+                cost += k > 0 ? n : 2 * n;
+            }
+            if (!whole) {
+                if (out != nullptr) *out += "\x1b[r";
+                cost += 3;
+                t.place = Place{1, 1, false};
+            }
         }
         const Shown blank{' ', traits.back_colour_erase ? t.pen : defaults};
         auto row_at = [&t](int r) { return t.cells.begin() + (r - 1) * columns; };
@@ -718,7 +742,6 @@ struct FloorModel::Impl {
 
     std::vector<std::vector<Op>> scroll_candidates(const Frame& next) const {
         std::vector<std::vector<Op>> out;
-        if (!traits.scroll_region && !traits.scroll_by_count) return out;
         const int fill_attribute = blank_attributes(next, 1).front();
         const Shown blank{' ', traits.back_colour_erase ? fill_attribute : defaults};
         std::array<Shown, columns> blank_row;
@@ -745,7 +768,9 @@ struct FloorModel::Impl {
             for (int top = 1; top <= rows; ++top) {
                 for (int bottom = top + n; bottom <= rows; ++bottom) {
                     const bool region = top != 1 || bottom != rows;
-                    if (region && !traits.scroll_region) continue;
+                    if (region && !traits.scroll_region &&
+                        !(bottom == rows && traits.insert_delete_lines))
+                        continue;
                     int gain = 0;
                     for (int r = top; r <= bottom; ++r) {
                         const bool incoming = k > 0 ? r > bottom - n : r < top + n;

@@ -10,8 +10,9 @@
 // to the row's end from the start of any run of blanks, erasing characters over a run of
 // blanks; across rows, the cheapest set of cursor and colour states carried on; per screen,
 // a diff of what is shown, a clear in one of the commonest blank colours, or a scroll of a
-// region by up to six rows either way, then the diff. Not searched: insert and delete of
-// characters or lines, repeats of a character, tab stops.
+// region by up to six rows either way (lines deleted or inserted, or a scroll region), then
+// the diff. Not searched: insert and delete of characters, repeats of a character, tab stops,
+// two scrolls in one frame.
 
 #include <array>
 #include <cstdint>
@@ -35,18 +36,19 @@ enum class Palette {
 // default parameters left out.
 struct TerminalTraits {
     std::string name;
-    bool back_colour_erase = true;  // erased cells take the current background
-    bool erase_characters = true;   // ECH
-    bool scroll_region = true;      // DECSTBM
-    bool scroll_by_count = true;    // SU / SD; otherwise line feed and reverse index
-    bool column_address = true;     // CHA
-    bool row_address = true;        // VPA
-    bool cursor_down = true;        // CUD with a count
-    bool cursor_up = true;          // CUU
-    bool cursor_left = true;        // CUB
-    bool backspace = true;          // BS moves one column left
-    bool reverse_index = true;      // ESC M
-    bool cursor_style = true;       // DECSCUSR
+    bool back_colour_erase = true;    // erased cells take the current background
+    bool erase_characters = true;     // ECH
+    bool scroll_region = true;        // DECSTBM
+    bool scroll_by_count = true;      // SU / SD; otherwise line feed and reverse index
+    bool move_to_column = true;       // CHA
+    bool move_to_row = true;          // VPA
+    bool down_by_count = true;        // CUD with a count
+    bool up_by_count = true;          // CUU
+    bool left_by_count = true;        // CUB
+    bool backspace = true;            // BS moves one column left
+    bool reverse_index = true;        // ESC M
+    bool insert_delete_lines = true;  // IL / DL
+    bool cursor_style = true;         // DECSCUSR
     Palette palette = Palette::Ansi16;
     std::array<int, 16> indexed{};  // the colour index of each CGA colour (Indexed256)
 };

@@ -1,6 +1,8 @@
-// The yardstick drawer: shows the same frames as the section programs, drawn the way an
-// ordinary ncurses program draws (every cell put into the window, then refresh), so that
-// ncurses' own screen optimisation decides the bytes. Each key shows the next frame; after the
+// The yardstick drawer: shows the same frames as the section programs, drawn the way a
+// competent ncurses program draws (every cell put into the window, then refresh), so that
+// ncurses' own screen optimisation decides the bytes. Light grey on black is colour pair 0,
+// the colours ncurses takes a cleared screen to have, so that it never sends them for the
+// blanks it already has; idlok lets it scroll lines. Each key shows the next frame; after the
 // last one it starts again at the first.
 #include <curses.h>
 
@@ -17,18 +19,43 @@ using qav::Frame;
 
 // CGA colour numbers to ANSI colour indexes (the two orders differ in red and blue).
 constexpr short cga_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int grey_on_black = 0x07;
 
+// On a terminal of eight colours the bright foregrounds are the bold ones.
+bool eight_colours() {
+    return COLORS < 16;
+}
+
+int colour_part(std::uint8_t attribute) {
+    return eight_colours() ? attribute & 0x77 : attribute & 0x7F;
+}
+
+// Pair 0 is grey on black; every other colour pair in attribute order after it.
 short pair_of(std::uint8_t attribute) {
-    return static_cast<short>(1 + (attribute & 0x7F));
+    const int colours = colour_part(attribute);
+    if (colours == grey_on_black) return 0;
+    const int index = eight_colours() ? ((colours >> 4) * 8 + (colours & 7)) : colours;
+    return static_cast<short>(index < grey_on_black ? index + 1 : index);
+}
+
+attr_t video_of(std::uint8_t attribute) {
+    attr_t video = A_NORMAL;
+    if ((attribute & 0x80) != 0) video |= A_BLINK;
+    if (eight_colours() && (attribute & 0x08) != 0) video |= A_BOLD;
+    return video;
 }
 
 void make_pairs() {
     for (int attribute = 0; attribute < 128; ++attribute) {
+        if (eight_colours() && (attribute & 0x08) != 0) continue;
+        const auto a = static_cast<std::uint8_t>(attribute);
+        const short pair = pair_of(a);
+        if (pair == 0) continue;
         const int fg = attribute & 0x0F;
         const int bg = (attribute >> 4) & 0x07;
         const short ansi_fg =
             static_cast<short>(fg < 8 ? cga_to_ansi[fg] : 8 + cga_to_ansi[fg - 8]);
-        init_pair(pair_of(static_cast<std::uint8_t>(attribute)), ansi_fg, cga_to_ansi[bg]);
+        init_pair(pair, ansi_fg, cga_to_ansi[bg]);
     }
 }
 
@@ -49,7 +76,7 @@ void draw(const Frame& frame) {
                         .character);
                 ++end;
             }
-            attrset(COLOR_PAIR(pair_of(attribute)) | ((attribute & 0x80) ? A_BLINK : A_NORMAL));
+            attrset(COLOR_PAIR(pair_of(attribute)) | video_of(attribute));
             // Writing the bottom-right cell returns ERR (the cursor cannot move on); the cell is
             // drawn all the same.
             mvaddstr(row, column, text.c_str());
@@ -85,6 +112,7 @@ int main(int argc, char** argv) {
     nonl();
     start_color();
     make_pairs();
+    idlok(stdscr, TRUE);
     for (std::size_t i = 0;; i = (i + 1) % frames.size()) {
         draw(frames[i]);
         refresh();

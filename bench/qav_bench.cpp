@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/frame_file.h"
 #include "bench/process.h"
 #include "bench/report.h"
 #include "bench/screen_steps.h"
@@ -37,8 +38,8 @@ int run(int argc, char** argv) {
     const auto file = [&dir](const std::string& name) { return dir.path() + "/" + name; };
 
     std::printf(
-        "QAV terminal benchmarks: 80 x 25 pseudo-terminal, TERM=xterm-256color, 16 ANSI "
-        "colours,\nread back through libvterm. Measured and reported, never asserted.\n\n");
+        "QAV terminal benchmarks: 80 x 25 pseudo-terminal read back through libvterm.\n"
+        "Measured and reported, never asserted.\n\n");
     std::fflush(stdout);
 
     // The idle programs start first, so that their ten quiet seconds pass while the other
@@ -67,7 +68,9 @@ int run(int argc, char** argv) {
         }
     });
 
-    const Transitions transitions = measure_transitions(file("transitions.frames"));
+    // The transitions on both kinds of terminal; the rest on xterm-256color only.
+    const Transitions transitions = measure_transitions(dir.path(), "xterm-256color");
+    const Transitions console_transitions = measure_transitions(dir.path(), "linux");
 
     std::vector<LatencyRow> latency;
     recolour_latency(file("recolour.frames"), latency);
@@ -83,8 +86,9 @@ int run(int argc, char** argv) {
             return t.row(24) == prompt_trimmed && row_has(t, 8, "Lexplay MENU");
         }));
     const Frame banner = transitions.rows.front().after;
+    write_frames(file("banner.frames"), {banner});
     startup.push_back(measure_startup(
-        "ncurses drawer (banner frame)", NCURSES_DRAWER_PATH, {file("transitions.frames")},
+        "ncurses drawer (banner frame)", NCURSES_DRAWER_PATH, {file("banner.frames")},
         {"LC_ALL=C.UTF-8"},
         [&banner](const PtyTerminal& t) { return same_cells(capture(t), banner); }));
 
@@ -97,6 +101,7 @@ int run(int argc, char** argv) {
     }
     if (const char* dump = std::getenv("QAV_BENCH_DUMP")) dump_bytes(transitions, latency, dump);
     print_transitions(transitions);
+    print_transitions(console_transitions);
     print_latency(latency);
     print_startup(startup, transitions, idle, idle_seconds);
 

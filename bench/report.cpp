@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 namespace qav::bench {
 
@@ -20,42 +21,108 @@ std::string ms_text(double ms) {
 
 }  // namespace
 
-void print_transitions(const Transitions& t) {
-    std::printf("1. Bytes written to the terminal per transition\n");
-    std::printf(
-        "   (ours: the built program; ncurses: the reference drawer showing the same cells;\n");
-    std::printf(
-        "    full repaint: FrameWriter::full_repaint of the frame after the transition)\n\n");
-    std::printf("   %-42s %8s %8s %13s %13s %9s\n", "transition", "ours", "ncurses", "full repaint",
-                "ours/ncurses", "same cells");
-    std::size_t ours = 0, curses = 0, full = 0;
+namespace {
+
+// A transition as printed: a walk's steps are summed into one.
+struct Line {
+    std::string name;
+    Transition::Kind kind;
+    std::size_t ours = 0, ncurses = 0, floor = 0, full = 0;
+    bool same = true;
+    std::string floor_problem;
+};
+
+std::vector<Line> lines_of(const Transitions& t) {
+    std::vector<Line> lines;
     for (const Transition& row : t.rows) {
-        const char* same = row.ncurses.settled ? "yes" : "NO";
-        if (row.kind == Transition::Kind::Setup) {
-            std::printf("   %-42s %8s %8zu %13zu %13s %9s\n", row.name.c_str(), "-",
-                        row.ncurses.bytes, row.full, "-", same);
-            continue;
+        if (row.kind == Transition::Kind::Quiet) continue;
+        const bool joins = row.kind == Transition::Kind::Walk && !lines.empty() &&
+                           lines.back().kind == Transition::Kind::Walk &&
+                           lines.back().name == row.name;
+        if (!joins) {
+            lines.emplace_back();
+            lines.back().name = row.name;
+            lines.back().kind = row.kind;
         }
-        const double ratio = row.ncurses.bytes > 0 ? static_cast<double>(row.ours.bytes) /
-                                                         static_cast<double>(row.ncurses.bytes)
-                                                   : 0;
-        std::printf("   %-42s %8zu %8zu %13zu %13.2f %9s\n", row.name.c_str(), row.ours.bytes,
-                    row.ncurses.bytes, row.full, ratio, same);
-        if (row.kind == Transition::Kind::Compared) {
-            ours += row.ours.bytes;
-            curses += row.ncurses.bytes;
-            full += row.full;
-        }
+        Line& line = lines.back();
+        line.ours += row.ours.bytes;
+        line.ncurses += row.ncurses.bytes;
+        line.floor += row.floor.bytes;
+        line.full += row.full;
+        line.same = line.same && row.ncurses.settled;
+        if (line.floor_problem.empty() && !row.floor.problem.empty())
+            line.floor_problem = row.floor.problem;
     }
-    std::printf("   %-42s %8zu %8zu %13zu %13.2f\n", "total of the five transitions without (...)",
-                ours, curses, full,
-                curses > 0 ? static_cast<double>(ours) / static_cast<double>(curses) : 0.0);
+    return lines;
+}
+
+double ratio(std::size_t a, std::size_t b) {
+    return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
+}
+
+const Line* find(const std::vector<Line>& lines, std::string_view part) {
+    for (const Line& line : lines)
+        if (line.name.find(part) != std::string::npos) return &line;
+    return nullptr;
+}
+
+}  // namespace
+
+void print_transitions(const Transitions& t) {
+    std::printf("1. Bytes written to the terminal per transition, TERM=%s\n", t.term.c_str());
     std::printf(
-        "   (setup: the drawer's step from the lubricants menu to the next screen, where ours\n");
+        "   (ours: the built program; ncurses: the reference drawer showing the same cells;\n"
+        "    floor: the cheapest bytes the floor model finds for the same screen, fed back\n"
+        "    through libvterm to check it; full repaint: FrameWriter::full_repaint of the frame\n"
+        "    after the transition)\n\n");
+    std::printf("   %-42s %7s %7s %7s %10s %12s %12s %10s %8s\n", "transition", "ours", "ncurses",
+                "floor", "ours/floor", "ours/ncurses", "full repaint", "same cells", "floor ok");
+    const std::vector<Line> lines = lines_of(t);
+    std::size_t ours = 0, curses = 0, floor = 0, full = 0;
+    const Line* worst = nullptr;
+    for (const Line& line : lines) {
+        std::printf("   %-42s %7zu %7zu %7zu %10.2f %12.2f %12zu %10s %8s\n", line.name.c_str(),
+                    line.ours, line.ncurses, line.floor, ratio(line.ours, line.floor),
+                    ratio(line.ours, line.ncurses), line.full, line.same ? "yes" : "NO",
+                    line.floor_problem.empty() ? "yes" : "NO");
+        if (line.kind == Transition::Kind::Compared) {
+            ours += line.ours;
+            curses += line.ncurses;
+            floor += line.floor;
+            full += line.full;
+        }
+        if (worst == nullptr || ratio(line.ours, line.floor) > ratio(worst->ours, worst->floor))
+            worst = &line;
+    }
+    std::printf("   %-42s %7zu %7zu %7zu %10.2f %12.2f %12zu\n",
+                "total of the five transitions without (...)", ours, curses, floor,
+                ratio(ours, floor), ratio(ours, curses), full);
     std::printf(
-        "    started QAVWORDS afresh; same cells: the drawer's screen matched ours cell for\n");
-    std::printf("    cell)\n");
+        "   (same cells: the drawer's screen matched ours cell for cell; floor ok: the floor's\n"
+        "    bytes gave the same screen in the emulator)\n");
+    for (const Line& line : lines)
+        if (!line.floor_problem.empty())
+            std::printf("   PROBLEM: the floor of \"%s\" differs at %s\n", line.name.c_str(),
+                        line.floor_problem.c_str());
     if (!t.problem.empty()) std::printf("   PROBLEM: %s", t.problem.c_str());
+
+    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    std::printf("\n   Goals:\n");
+    if (worst != nullptr)
+        std::printf("   every transition within 1.05 x the floor    worst %.3f (%s): %s\n",
+                    ratio(worst->ours, worst->floor), worst->name.c_str(),
+                    verdict(ratio(worst->ours, worst->floor) <= 1.05));
+    if (const Line* recolour = find(lines, "Screen Colors Enter"))
+        std::printf("   the recolour at most 0.80 x ncurses         %.3f: %s\n",
+                    ratio(recolour->ours, recolour->ncurses),
+                    verdict(ratio(recolour->ours, recolour->ncurses) <= 0.80));
+    if (const Line* digit = find(lines, "one digit echoed"))
+        std::printf("   a typed digit at most 13 B                  %zu B: %s\n", digit->ours,
+                    verdict(digit->ours <= 13));
+    if (const Line* walk = find(lines, "homonym pages"))
+        std::printf("   the homonym walk within 1.05 x its floor    %.3f: %s\n",
+                    ratio(walk->ours, walk->floor),
+                    verdict(ratio(walk->ours, walk->floor) <= 1.05));
     std::printf("\n");
 }
 
@@ -128,6 +195,7 @@ void dump_bytes(const Transitions& t, const std::vector<LatencyRow>& latency,
         const std::string base = directory + "/transition-" + std::to_string(i + 1);
         std::ofstream(base + "-ours.bytes", std::ios::binary) << t.rows[i].ours.output;
         std::ofstream(base + "-ncurses.bytes", std::ios::binary) << t.rows[i].ncurses.output;
+        std::ofstream(base + "-floor.bytes", std::ios::binary) << t.rows[i].floor.output;
     }
     for (std::size_t i = 0; i < latency.size(); ++i) {
         std::ofstream out(directory + "/latency-" + std::to_string(i / 2 + 1) + "-" +

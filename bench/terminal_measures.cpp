@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bench/floor_model.h"
 #include "bench/frame_file.h"
+#include "bench/replay.h"
+#include "bench/terminal_traits.h"
 #include "framework/page.h"
 
 namespace qav::bench {
@@ -18,82 +21,181 @@ std::string paste_text() {
     return text;
 }
 
+using Kind = Transition::Kind;
+using Ready = std::function<bool(const PtyTerminal&)>;
+
+// One key (or several sent at once) and the screen it must lead to.
+struct Key {
+    std::string name;
+    Kind kind;
+    std::string keys;
+    Ready ready;
+};
+
+// A program run from its start through keys; the first key is empty: the start itself.
+struct Script {
+    std::string program;
+    std::vector<Key> keys;
+};
+
+bool at_prompt(const PtyTerminal& t, std::string_view typed) {
+    return t.row(24) == (typed.empty() ? prompt_trimmed : prompt_text + std::string(typed));
+}
+
+Ready typed(std::string digits) {
+    return [digits](const PtyTerminal& t) { return at_prompt(t, digits); };
+}
+
+Ready menu(std::string title) {
+    return [title](const PtyTerminal& t) { return at_prompt(t, "") && row_has(t, 8, title); };
+}
+
+bool anywhere(const PtyTerminal& t, std::string_view text) {
+    for (int row = 1; row <= screen_rows; ++row)
+        if (row_has(t, row, text)) return true;
+    return false;
+}
+
+// A page with `text` on it, waiting at its footer.
+Ready page(std::string text) {
+    return [text](const PtyTerminal& t) {
+        return anywhere(t, footer_date_label) && anywhere(t, text);
+    };
+}
+
+std::vector<Script> scripts() {
+    std::vector<Script> out;
+    out.push_back(Script{
+        QAVLUBES_PATH,
+        {
+            {"first frame (QAVLUBES banner page)", Kind::Compared, "",
+             [](const PtyTerminal& t) {
+                 return shows_footer(t) && row_has(t, 7, "Welcome to QAV's Papertrove");
+             }},
+            {"banner page -> first notice page", Kind::Compared, " ",
+             page("If you find this magazine useful")},
+            {"(extra) first notice -> second notice page", Kind::Extra, " ",
+             page("This section is only a small part")},
+            {"second notice page -> lubricants menu", Kind::Compared, " ", menu("Oxbree MENU")},
+            {"", Kind::Quiet, "1", typed("1")},
+            {"", Kind::Quiet, "7", typed("17")},
+            {"(extra) menu -> the nothing-here notice", Kind::Extra, "\r",
+             page("There is nothing in this section")},
+            {"", Kind::Quiet, " ", menu("Oxbree MENU")},
+            {"", Kind::Quiet, "4", typed("4")},
+            {"(extra) menu -> an article page", Kind::Extra, "\r",
+             page("Oxbree began with motor oil")},
+            {"(extra) article page -> menu", Kind::Extra, " ", menu("Oxbree MENU")},
+        }});
+    out.push_back(Script{
+        QAVWORDS_PATH,
+        {
+            {"", Kind::Quiet, "", menu("Lexplay MENU")},
+            {"", Kind::Quiet, "2", typed("2")},
+            {"", Kind::Quiet, "8", typed("28")},
+            {"", Kind::Quiet, "\r", menu("Screen Colors MENU")},
+            {"(extra) one digit echoed", Kind::Extra, "2", typed("2")},
+            {"Screen Colors Enter: menu redrawn 0 on 1", Kind::Compared, "\r",
+             [](const PtyTerminal& t) {
+                 return at_prompt(t, "") && t.background(1, 1) == 1 && t.foreground(8, 22) == 0;
+             }},
+            {"200-character paste into the entry line", Kind::Compared, paste_text(),
+             [](const PtyTerminal& t) {
+                 return t.row(24) == "67890" && row_has(t, 21, "Your answer is");
+             }},
+        }});
+    Script walk{QAVWORDS_PATH,
+                {
+                    {"", Kind::Quiet, "", menu("Lexplay MENU")},
+                    {"", Kind::Quiet, "1", typed("1")},
+                    {"", Kind::Quiet, "\r", page("Homynyms")},
+                }};
+    // Each page differs from the one before.
+    for (int p = 2; p <= 53; ++p)
+        walk.keys.push_back({"(extra) homonym pages 2 to 53 together", Kind::Walk, " ", page("")});
+    out.push_back(std::move(walk));
+    return out;
+}
+
+// The floor of each screen in turn, from a terminal in an unknown state, each checked by
+// feeding its bytes to an emulator.
+std::vector<FloorStep> floor_steps(const TerminalTraits& traits, const std::vector<Frame>& frames) {
+    FloorModel model(traits);
+    Replay replay(traits);
+    std::vector<FloorStep> out;
+    for (const Frame& frame : frames) {
+        const std::string bytes = model.show(frame);
+        replay.feed(bytes);
+        FloorStep step;
+        step.bytes = bytes.size();
+        step.output = bytes;
+        step.problem = replay.difference(frame);
+        if (bytes.size() != model.counted())
+            step.problem += " (counted " + std::to_string(model.counted()) + ")";
+        out.push_back(step);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool shows_footer(const PtyTerminal& term) {
     return row_has(term, 23, footer_date_label);
 }
 
-Transitions measure_transitions(const std::string& frame_file) {
+Transitions measure_transitions(const std::string& directory, const std::string& term) {
     Transitions out;
-    std::vector<Frame> frames;
-    using Kind = Transition::Kind;
-    auto add = [&](std::string name, Kind kind, const Step& step, const PtyTerminal& term) {
-        Transition t;
-        t.name = std::move(name);
-        t.kind = kind;
-        t.ours = step;
-        t.after = capture(term);
-        t.full = FrameWriter::full_repaint(t.after, false).size();
-        if (!step.settled) out.problem += "ours did not settle on: " + t.name + "\n";
-        frames.push_back(t.after);
-        out.rows.push_back(std::move(t));
-    };
-    {
-        Running lubes(QAVLUBES_PATH);
-        PtyTerminal& t = lubes.term();
-        add("first frame (QAVLUBES banner page)", Kind::Compared,
-            settle(t, lubes.start(), 0, transition_quiet,
-                   [&] { return shows_footer(t) && row_has(t, 7, "Welcome to QAV's Papertrove"); }),
-            t);
-        add("banner page -> first notice page", Kind::Compared,
-            press(t, " ", transition_quiet,
-                  [&] { return shows_footer(t) && !row_has(t, 7, "Welcome to QAV's Papertrove"); }),
-            t);
-        const std::string first_notice = t.screen_text();
-        add("(extra) first notice -> second notice page", Kind::Extra,
-            press(t, " ", transition_quiet,
-                  [&] { return shows_footer(t) && t.screen_text() != first_notice; }),
-            t);
-        add("second notice page -> lubricants menu", Kind::Compared,
-            press(t, " ", transition_quiet,
-                  [&] { return t.row(24) == prompt_trimmed && row_has(t, 8, "Oxbree MENU"); }),
-            t);
-        out.lubes_hwm_kb = status_kb(lubes.pid(), "VmHWM");
+    out.term = term;
+    const TerminalTraits traits = terminal_traits(term);
+    const std::vector<std::string> environment = {"TERM=" + term};
+    int script_number = 0;
+    for (const Script& script : scripts()) {
+        std::vector<Transition> rows;
+        std::vector<Frame> frames;
+        {
+            Running program(script.program, {}, environment);
+            PtyTerminal& t = program.term();
+            for (const Key& key : script.keys) {
+                Transition row;
+                row.name = key.name;
+                row.kind = key.kind;
+                const auto ready = [&t, &key] { return key.ready(t); };
+                row.ours = key.keys.empty() ? settle(t, program.start(), 0, transition_quiet, ready)
+                                            : press(t, key.keys, transition_quiet, ready);
+                row.after = capture(t);
+                row.full = FrameWriter::full_repaint(row.after, false).size();
+                if (!row.ours.settled)
+                    out.problem += "ours did not settle on \"" +
+                                   (key.name.empty() ? key.keys.substr(0, 8) : key.name) +
+                                   "\" in " + script.program + ", showing:\n" + t.screen_text() +
+                                   "\n";
+                frames.push_back(row.after);
+                rows.push_back(std::move(row));
+            }
+            const long hwm = status_kb(program.pid(), "VmHWM");
+            if (script_number == 0) out.lubes_hwm_kb = hwm;
+            if (script_number == 1) out.words_hwm_kb = hwm;
+        }
+        // The same frames, one key each, through ncurses.
+        const std::string frame_file =
+            directory + "/" + term + "-" + std::to_string(script_number) + ".frames";
+        write_frames(frame_file, frames);
+        {
+            Running drawer(NCURSES_DRAWER_PATH, {frame_file}, {"LC_ALL=C.UTF-8", "TERM=" + term});
+            PtyTerminal& t = drawer.term();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const Frame& expected = rows[i].after;
+                auto ready = [&] { return same_cells(capture(t), expected); };
+                rows[i].ncurses = i == 0 ? settle(t, drawer.start(), 0, transition_quiet, ready)
+                                         : press(t, "k", transition_quiet, ready);
+            }
+            out.drawer_hwm_kb = std::max(out.drawer_hwm_kb, status_kb(drawer.pid(), "VmHWM"));
+        }
+        const std::vector<FloorStep> floors = floor_steps(traits, frames);
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].floor = floors[i];
+        out.rows.insert(out.rows.end(), rows.begin(), rows.end());
+        ++script_number;
     }
-    {
-        Running words(QAVWORDS_PATH);
-        PtyTerminal& t = words.term();
-        settle(t, words.start(), 0, transition_quiet,
-               [&] { return t.row(24) == prompt_trimmed && row_has(t, 8, "Lexplay MENU"); });
-        press(t, "28\r", transition_quiet,
-              [&] { return t.row(24) == prompt_trimmed && row_has(t, 8, "Screen Colors MENU"); });
-        add("(setup) to QAVWORDS Screen Colors, 2 typed", Kind::Setup,
-            press(t, "2", transition_quiet, [&] { return t.row(24) == prompt_text + "2"; }), t);
-        add("Screen Colors Enter: menu redrawn 0 on 1", Kind::Compared,
-            press(t, "\r", transition_quiet,
-                  [&] {
-                      return t.row(24) == prompt_trimmed && t.background(1, 1) == 1 &&
-                             t.foreground(8, 22) == 0;
-                  }),
-            t);
-        add("200-character paste into the entry line", Kind::Compared,
-            press(t, paste_text(), transition_quiet,
-                  [&] { return t.row(24) == "67890" && row_has(t, 21, "Your answer is"); }),
-            t);
-        out.words_hwm_kb = status_kb(words.pid(), "VmHWM");
-    }
-    // The same frames, one key each, through ncurses.
-    write_frames(frame_file, frames);
-    Running drawer(NCURSES_DRAWER_PATH, {frame_file}, {"LC_ALL=C.UTF-8"});
-    PtyTerminal& t = drawer.term();
-    for (std::size_t i = 0; i < out.rows.size(); ++i) {
-        const Frame& expected = out.rows[i].after;
-        auto ready = [&] { return same_cells(capture(t), expected); };
-        out.rows[i].ncurses = i == 0 ? settle(t, drawer.start(), 0, transition_quiet, ready)
-                                     : press(t, "k", transition_quiet, ready);
-    }
-    out.drawer_hwm_kb = status_kb(drawer.pid(), "VmHWM");
     return out;
 }
 

@@ -32,26 +32,37 @@ bool shows_footer(const testing::PtyTerminal& term);
 
 // ---- 1. bytes per transition
 
+// What the floor model found for one screen: its bytes, and whether a terminal emulator fed
+// with them showed that screen.
+struct FloorStep {
+    std::size_t bytes = 0;
+    std::string problem;  // empty when the emulator showed the screen
+    std::string output;
+};
+
 struct Transition {
     std::string name;
-    // Compared: one of the five transitions of the total; Extra: compared, shown for
-    // completeness; Setup: only the drawer's step to the next program's screen (ours was
-    // another program started afresh), not comparable.
-    enum class Kind { Compared, Extra, Setup } kind = Kind::Compared;
+    // Compared: one of the five transitions of the total; Extra: compared, shown beside
+    // them; Walk: summed into one row with the others of its walk; Quiet: a step on the way,
+    // not shown.
+    enum class Kind { Compared, Extra, Walk, Quiet } kind = Transition::Kind::Compared;
     Step ours;
     Step ncurses;
+    FloorStep floor;
     std::size_t full = 0;
     Frame after;
 };
 
 struct Transitions {
+    std::string term;
     std::vector<Transition> rows;
     long lubes_hwm_kb = -1, words_hwm_kb = -1, drawer_hwm_kb = -1;
     std::string problem;
 };
 
-// frame_file: where the frames are handed to the drawer.
-Transitions measure_transitions(const std::string& frame_file);
+// The programs, the ncurses drawer and the floor model through the same screens, with TERM
+// set to `term`; directory: where the frames are handed to the drawer.
+Transitions measure_transitions(const std::string& directory, const std::string& term);
 
 // ---- 2. latency
 
