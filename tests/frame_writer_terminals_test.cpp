@@ -1,0 +1,273 @@
+// The frame writer on the abilities of real terminal descriptions, its bytes read back by a
+// terminal emulator that erases with or without the background as each description says.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/frame_writer.h"
+#include "host/terminal_description.h"
+#include "tests/support/terminal_emulator.h"
+
+namespace qav {
+namespace {
+
+using testing::TerminalEmulator;
+
+const char* const described_terminals[] = {
+    "xterm-256color",        "st-256color",   "alacritty", "screen",
+    "screen.xterm-256color", "tmux-256color", "linux",     "vt100",
+};
+
+Frame blank_frame(std::uint8_t attribute) {
+    Frame f;
+    f.cells.fill(Cell{' ', attribute});
+    return f;
+}
+
+void put_text(Frame& f, int row, int column, std::string_view text, std::uint8_t attribute) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        f.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1) + i] =
+            Cell{static_cast<std::uint8_t>(text[i]), attribute};
+}
+
+ScreenAbilities abilities_of(const char* term) {
+    return read_terminal_abilities(term, nullptr).screen;
+}
+
+TerminalEmulator::Options emulator_for(const ScreenAbilities& a) {
+    TerminalEmulator::Options options;
+    options.back_colour_erase = a.back_colour_erase;
+    return options;
+}
+
+// The characters only: what a terminal without colour can be compared on.
+std::string text_difference(const TerminalEmulator& e, const Frame& frame) {
+    for (int row = 1; row <= 25; ++row) {
+        std::string want;
+        for (int column = 1; column <= 80; ++column)
+            want += static_cast<char>(
+                frame.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)].character);
+        want.erase(want.find_last_not_of(' ') + 1);
+        if (e.row(row) != want) return "row " + std::to_string(row) + ": " + e.row(row);
+    }
+    return "";
+}
+
+// Nothing the description lacks is ever sent.
+void expect_only_what_the_terminal_has(const TerminalEmulator& e, const ScreenAbilities& a) {
+    EXPECT_TRUE(a.erase_characters || !e.received("CSI X"));
+    EXPECT_TRUE(a.scroll_up || !e.received("CSI S"));
+    EXPECT_TRUE(a.scroll_region || !e.received("CSI r"));
+    EXPECT_TRUE(a.cursor_shape || !e.received("CSI SP q"));
+    if (!a.cursor_visibility) {
+        EXPECT_FALSE(e.received("CSI ? 25 l"));
+        EXPECT_FALSE(e.received("CSI ? 25 h"));
+    }
+    const bool palette = a.colours == ColourDepth::Palette256;
+    const bool direct = a.colours == ColourDepth::Direct;
+    EXPECT_EQ(e.received("SGR 38;5"), palette);
+    EXPECT_FALSE(!palette && e.received("SGR 48;5"));
+    EXPECT_EQ(e.received("SGR 38;2"), direct);
+    if (a.colours != ColourDepth::Sixteen) {
+        for (int code = 90; code <= 97; ++code)
+            EXPECT_FALSE(e.received("SGR " + std::to_string(code)));
+    }
+    if (a.colours == ColourDepth::Monochrome) {
+        for (int code = 30; code <= 49; ++code)
+            EXPECT_FALSE(e.received("SGR " + std::to_string(code)));
+    }
+    if (a.colours == ColourDepth::Eight || a.colours == ColourDepth::Monochrome) {
+        // A VT100 knows 0, 1, 4, 5 and 7 of the codes that are no colour.
+        for (int code : {22, 25, 27}) EXPECT_FALSE(e.received("SGR " + std::to_string(code)));
+    }
+}
+
+// Random edits, scrolls and repaints on each terminal: the emulator always ends up showing
+// exactly the latest frame, every cell in its colours (no patch of the default ones), and is
+// sent nothing its description lacks.
+TEST(FrameWriterTerminals, EveryFrameShowsExactlyOnEachTerminal) {
+    for (const char* term : described_terminals) {
+        SCOPED_TRACE(term);
+        const ScreenAbilities a = abilities_of(term);
+        TerminalEmulator emulator(emulator_for(a));
+        FrameWriter writer(a);
+        std::mt19937 random(1994);
+        Frame frame = blank_frame(0x17);
+        for (int step = 0; step < 120; ++step) {
+            const int edits = static_cast<int>(random() % 30);
+            for (int e = 0; e < edits; ++e) {
+                const auto at = random() % frame.cells.size();
+                const auto length = std::min<std::size_t>(random() % 40, frame.cells.size() - at);
+                const auto attribute =
+                    static_cast<std::uint8_t>(random() % 3 == 0 ? random() : 0x1E);
+                const auto character =
+                    static_cast<std::uint8_t>(random() % 3 == 0 ? ' ' : 'A' + random() % 26);
+                for (std::size_t i = 0; i < length; ++i)
+                    frame.cells[at + i] = Cell{character, attribute};
+            }
+            frame.scrolled = 0;
+            if (random() % 4 == 0) {  // the viewport scrolls, row 25 stays
+                const int k = 1 + static_cast<int>(random() % 5);
+                std::copy(frame.cells.begin() + k * 80, frame.cells.begin() + 24 * 80,
+                          frame.cells.begin());
+                std::fill(frame.cells.begin() + (24 - k) * 80, frame.cells.begin() + 24 * 80,
+                          Cell{' ', static_cast<std::uint8_t>(random() & 0x7F)});
+                frame.scrolled = k;
+            }
+            frame.cursor = step % 3 == 0 ? CursorShape::Underline : CursorShape::Hidden;
+            frame.cursor_row = 24;
+            frame.cursor_column = 1 + step % 80;
+            if (step % 40 == 0) writer.invalidate();
+            emulator.feed(writer.render(frame, {80, 25}));
+            if (a.colours == ColourDepth::Monochrome) {
+                ASSERT_EQ(text_difference(emulator, frame), "") << "step " << step;
+            } else {
+                ASSERT_EQ(emulator.difference(frame), "") << "step " << step;
+            }
+        }
+        expect_only_what_the_terminal_has(emulator, a);
+    }
+}
+
+// "Color 0, 1" on a terminal without back-colour-erase: the whole screen blue, not blue
+// letters on patches of the default colours; and the same after the viewport scrolled.
+TEST(FrameWriterTerminals, ColouredBlanksArePaintedWhereErasingTakesNoBackground) {
+    for (const char* term :
+         {"screen", "tmux-256color", "screen.xterm-256color", "xterm-256color"}) {
+        SCOPED_TRACE(term);
+        const ScreenAbilities a = abilities_of(term);
+        TerminalEmulator emulator(emulator_for(a));
+        FrameWriter writer(a);
+        Frame frame = blank_frame(0x07);
+        put_text(frame, 3, 5, "Screen Colors MENU", 0x07);
+        emulator.feed(writer.render(frame, {80, 25}));
+        frame = blank_frame(0x10);
+        put_text(frame, 3, 5, "Screen Colors MENU", 0x10);
+        emulator.feed(writer.render(frame, {80, 25}));
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column)
+                ASSERT_EQ(emulator.background(row, column), 1) << row << "," << column;
+        std::copy(frame.cells.begin() + 2 * 80, frame.cells.begin() + 24 * 80, frame.cells.begin());
+        std::fill(frame.cells.begin() + 22 * 80, frame.cells.begin() + 24 * 80, Cell{' ', 0x10});
+        put_text(frame, 24, 1, "new line", 0x10);
+        frame.scrolled = 2;
+        emulator.feed(writer.render(frame, {80, 25}));
+        EXPECT_EQ(emulator.difference(frame), "");
+    }
+}
+
+// Where the terminal has 256 colours, the CGA colours come from the fixed part of its palette,
+// each within a few steps (brown is 130, #AF5F00, not the yellow of ANSI 3); with eight
+// colours the bright foregrounds are bold.
+TEST(FrameWriterTerminals, ColoursAsNearAsTheTerminalAllows) {
+    struct Case {
+        const char* term;
+        std::uint8_t attribute;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {"xterm-256color", 0x06, "\x1b[0;38;5;130;48;5;16m"},
+        {"xterm-256color", 0x71, "\x1b[0;38;5;19;48;5;248m"},
+        {"xterm-256color", 0x0F, "\x1b[0;38;5;231;48;5;16m"},
+        {"linux", 0x0E, "\x1b[0;33;40;1m"},
+        {"screen", 0x9C, "\x1b[0;31;44;1;5m"},
+        {"vt100", 0x0F, "\x1b[0;1m"},
+        {"vt100", 0x70, "\x1b[0;7m"},  // dark on light: reverse video
+        {"vt100", 0x07, "\x1b[0m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.attribute));
+        FrameWriter writer(abilities_of(c.term));
+        Frame frame = blank_frame(c.attribute);
+        EXPECT_NE(writer.render(frame, {80, 25}).find(c.sgr), std::string::npos);
+    }
+    // Every CGA colour on each terminal with colour, read back from the emulator.
+    for (const char* term : described_terminals) {
+        const ScreenAbilities a = abilities_of(term);
+        if (a.colours == ColourDepth::Monochrome) continue;
+        SCOPED_TRACE(term);
+        TerminalEmulator emulator(emulator_for(a));
+        FrameWriter writer(a);
+        Frame frame = blank_frame(0x07);
+        for (int fg = 0; fg < 16; ++fg)
+            for (int bg = 0; bg < 8; ++bg)
+                put_text(frame, 1 + fg, 1 + 2 * bg, "x", static_cast<std::uint8_t>(fg + 16 * bg));
+        emulator.feed(writer.render(frame, {80, 25}));
+        EXPECT_EQ(emulator.difference(frame), "");
+    }
+}
+
+// Leaving a brighter colour or blink on an eight-colour or monochrome terminal starts again
+// from SGR 0, which every such terminal knows.
+TEST(FrameWriterTerminals, AttributesSwitchedOffFromZeroOnNarrowTerminals) {
+    for (const char* term : {"linux", "vt100"}) {
+        SCOPED_TRACE(term);
+        const ScreenAbilities a = abilities_of(term);
+        TerminalEmulator emulator(emulator_for(a));
+        FrameWriter writer(a);
+        Frame frame = blank_frame(0x07);
+        put_text(frame, 5, 1, "bright", 0x0F);
+        put_text(frame, 5, 10, "blinking", 0x87);
+        put_text(frame, 5, 20, "plain", 0x07);
+        emulator.feed(writer.render(frame, {80, 25}));
+        EXPECT_TRUE(emulator.bold(5, 1));
+        EXPECT_FALSE(emulator.bold(5, 10));
+        EXPECT_TRUE(emulator.blink(5, 10));
+        EXPECT_FALSE(emulator.blink(5, 20));
+        EXPECT_FALSE(emulator.bold(5, 20));
+        expect_only_what_the_terminal_has(emulator, a);
+    }
+}
+
+// Keypad-transmit mode goes on with the first frame and again after a repaint (a stop's ending
+// switched it off), and off at every ending: the exit's release and a signal's.
+TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
+    for (const char* term : described_terminals) {
+        SCOPED_TRACE(term);
+        const ScreenAbilities a = abilities_of(term);
+        const bool has_mode = !a.keypad_on.empty();
+        FrameWriter writer(a);
+        Frame frame = blank_frame(0x07);
+        put_text(frame, 1, 1, "Menu", 0x07);
+        TerminalEmulator emulator(emulator_for(a));
+        const std::string first = writer.render(frame, {80, 25});
+        EXPECT_EQ(first.starts_with(a.keypad_on), true);
+        emulator.feed(first);
+        EXPECT_EQ(emulator.keypad_transmit(), has_mode);
+        EXPECT_EQ(writer.render(frame, {80, 25}), "");  // once is enough
+        const std::string signal = writer.signal_ending(frame, {80, 25});
+        EXPECT_TRUE(signal.ends_with(a.keypad_off));
+        emulator.feed(signal);
+        EXPECT_FALSE(emulator.keypad_transmit());
+        writer.invalidate();  // continued after the stop
+        emulator.feed(writer.render(frame, {80, 25}));
+        EXPECT_EQ(emulator.keypad_transmit(), has_mode);
+        const std::string released = writer.release(frame);
+        EXPECT_TRUE(released.ends_with(a.keypad_off));
+        emulator.feed(released);
+        EXPECT_FALSE(emulator.keypad_transmit());
+        EXPECT_TRUE(writer.reset().ends_with(a.keypad_off));  // an ending before any frame
+        EXPECT_EQ(emulator.keypad_touched(), has_mode);
+    }
+}
+
+// A VT100 cannot hide its cursor: it waits where the console's cursor is, not after the last
+// cell painted.
+TEST(FrameWriterTerminals, CursorThatCannotBeHiddenWaitsAtTheConsoleCursor) {
+    const ScreenAbilities a = abilities_of("vt100");
+    TerminalEmulator emulator(emulator_for(a));
+    FrameWriter writer(a);
+    Frame frame = blank_frame(0x07);
+    put_text(frame, 20, 30, "Please press any key to continue.", 0x07);
+    frame.cursor_row = 16;
+    frame.cursor_column = 1;
+    emulator.feed(writer.render(frame, {80, 25}));
+    EXPECT_EQ(emulator.cursor_row(), 16);
+    EXPECT_EQ(emulator.cursor_column(), 1);
+    expect_only_what_the_terminal_has(emulator, a);
+}
+
+}  // namespace
+}  // namespace qav
