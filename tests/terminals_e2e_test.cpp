@@ -1,0 +1,176 @@
+// The built programs on the terminals users have, each with its own description: the keys
+// they send, the colours and erasing they have, and keypad-transmit mode on while the program
+// runs and off at every ending.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/support/pty_terminal.h"
+
+namespace qav {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyTerminal;
+
+const std::string words_title = "         QAV's Papertrove                      Lexplay MENU";
+const std::string colours_title = "                     QAV's Anthologium   Screen Colors MENU";
+const std::string lubes_title =
+    "         QAV's Papertrove                                  Oxbree MENU";
+const std::string engine_flush_first =
+    "           Every engine that has run on petroleum oil carries";
+
+struct Described {
+    const char* term;
+    bool bce;
+};
+const Described terminals[] = {
+    {"xterm-256color", true},
+    {"st-256color", true},
+    {"alacritty", true},
+    {"screen", false},
+    {"screen.xterm-256color", false},
+    {"tmux-256color", false},
+    {"linux", true},
+    {"vt100", false},
+};
+
+PtyTerminal::Options on(const Described& d) {
+    PtyTerminal::Options options;
+    options.term = d.term;
+    options.back_colour_erase = d.bce;
+    return options;
+}
+
+int row_with(const PtyTerminal& t, const std::string& text) {
+    for (int row = 1; row <= 25; ++row)
+        if (t.row(row) == text) return row;
+    return 0;
+}
+
+// QAVWORDS through its menus on each terminal: the screens right, the cursor shown where the
+// description allows it, keypad-transmit mode on while it waits and off when it has ended,
+// and nothing sent that the description lacks.
+TEST(TerminalsEndToEnd, MenusOnEveryDescribedTerminal) {
+    for (const Described& d : terminals) {
+        SCOPED_TRACE(d.term);
+        PtyTerminal t(QAVWORDS_PATH, on(d));
+        ASSERT_TRUE(t.wait_for_row(8, words_title)) << t.screen_text();
+        const testing::TerminalEmulator& e = t.emulator();
+        const bool has_keypad_mode = std::string(d.term) != "linux";
+        EXPECT_EQ(e.keypad_transmit(), has_keypad_mode);
+        t.send("28\r");
+        ASSERT_TRUE(t.wait_for_row(8, colours_title)) << t.screen_text();
+        t.send("2\r");  // Color 0, 1: black on blue
+        const bool colour = std::string(d.term) != "vt100";
+        if (colour) {
+            ASSERT_TRUE(t.wait_until([&] {
+                for (int row = 1; row <= 25; ++row)
+                    for (int column = 1; column <= 80; ++column)
+                        if (t.background(row, column) != 1) return false;
+                return true;
+            })) << "a cell not blue";
+        }
+        ASSERT_TRUE(t.wait_for_row(8, colours_title)) << t.screen_text();
+        t.send("30\r");
+        const int status = t.wait_exit();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_FALSE(e.keypad_transmit());
+        EXPECT_EQ(e.keypad_touched(), has_keypad_mode);
+        const std::string term = d.term;
+        if (term == "linux" || term == "vt100" || term == "screen") {
+            EXPECT_FALSE(e.received("CSI SP q"));
+            EXPECT_FALSE(e.received("SGR 38;5"));
+        }
+        if (term == "vt100" || term == "screen" || term == "tmux-256color") {
+            EXPECT_FALSE(e.received("CSI X"));
+        }
+        if (term == "vt100") {
+            EXPECT_FALSE(e.received("CSI ? 25 l"));
+            EXPECT_FALSE(e.received("SGR 44"));
+        }
+        EXPECT_TRUE(testing::same_settings(t.settings(), t.settings_before()));
+    }
+}
+
+// st outside keypad-transmit mode sends its own sequences for Del, Ins and Home: the edited
+// answer of the example opens entry 14, not 19. Inside the mode it sends the usual ones.
+TEST(TerminalsEndToEnd, StEditingKeysEditTheAnswer) {
+    struct Keys {
+        const char* mode;
+        std::string home, del, end, ins;
+    };
+    const Keys variants[] = {
+        {"cursor mode", "\x1b[H", "\x1b[P", "\x1b[4~", "\x1b[4h"},
+        {"keypad-transmit mode", "\x1b[1~", "\x1b[3~", "\x1b[4~", "\x1b[2~"},
+    };
+    for (const Keys& k : variants) {
+        SCOPED_TRACE(k.mode);
+        PtyTerminal::Options options;
+        options.term = "st-256color";
+        PtyTerminal t(QAVLUBES_PATH, options);
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_TRUE(t.wait_until([&] { return t.row(23).find("Date:") != std::string::npos; }))
+                << t.screen_text();
+            const std::string shown = t.screen_text();
+            t.send(" ");
+            ASSERT_TRUE(t.wait_until([&] { return t.screen_text() != shown; }));
+        }
+        ASSERT_TRUE(t.wait_until([&] { return t.row(8).ends_with("Oxbree MENU"); }))
+            << t.screen_text();
+        t.send("999" + k.home + "4" + k.del + k.end + "\x7f" + k.home + k.ins + "1\r");
+        ASSERT_TRUE(t.wait_until([&] { return row_with(t, engine_flush_first) != 0; }))
+            << t.screen_text();
+    }
+}
+
+// alacritty's keypad Enter ends the entry: in keypad-transmit mode it is SS3 M, not the line
+// feed it sends outside it.
+TEST(TerminalsEndToEnd, KeypadEnterEndsTheEntryOnAlacritty) {
+    PtyTerminal::Options options;
+    options.term = "alacritty";
+    PtyTerminal t(QAVWORDS_PATH, options);
+    ASSERT_TRUE(t.wait_for_row(8, words_title)) << t.screen_text();
+    EXPECT_TRUE(t.emulator().keypad_transmit());
+    t.send("2\x1bOM");
+    ASSERT_TRUE(t.wait_for_row(16, "                             Past Tenses")) << t.screen_text();
+}
+
+// Every ending switches keypad-transmit mode off: the exit entry, the end of the terminal's
+// input, and the signals that end the program or stop it.
+TEST(TerminalsEndToEnd, KeypadModeOffAtEveryEnding) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1}) {
+        SCOPED_TRACE(signal_number);
+        PtyTerminal t(QAVWORDS_PATH);
+        ASSERT_TRUE(t.wait_for_row(8, words_title));
+        ASSERT_TRUE(t.emulator().keypad_transmit());
+        t.signal(signal_number);
+        const int status = t.wait_exit();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_FALSE(t.emulator().keypad_transmit());
+    }
+    {
+        // The program leads its own session here, whose stops the kernel ignores: the stop's
+        // ending is written, then the screen painted again, keypad mode with it.
+        SCOPED_TRACE("stop request, then the exit entry");
+        PtyTerminal t(QAVWORDS_PATH);
+        ASSERT_TRUE(t.wait_for_row(8, words_title));
+        const std::size_t before_stop = t.bytes_received();
+        t.signal(SIGTSTP);
+        ASSERT_TRUE(t.wait_until([&] {
+            const std::size_t off = t.raw_output().find("\x1b[?1l\x1b>", before_stop);
+            return off != std::string::npos &&
+                   t.raw_output().find("\x1b[?1h\x1b=", off) != std::string::npos;
+        })) << "keypad mode not switched off and on again";
+        ASSERT_TRUE(t.wait_until([&] { return t.emulator().keypad_transmit(); }));
+        t.send("30\r");
+        ASSERT_TRUE(WIFEXITED(t.wait_exit()));
+        EXPECT_FALSE(t.emulator().keypad_transmit());
+    }
+}
+
+}  // namespace
+}  // namespace qav
