@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/std_compat.h"
+
 namespace qav {
 namespace {
 
@@ -85,17 +87,17 @@ Reading read_base(std::string_view line, std::size_t& pos) {
 }
 
 // Converts 0.<digits> x 10^exponent, digits without leading zeros, in one correctly rounded
-// step. from_chars rather than strtod: the result must not depend on the locale.
+// step, by the text that from_chars reads.
 double convert_decimal(const std::string& digits, std::int64_t exponent) {
     if (digits.empty()) return 0;
     // 0.1 <= 0.<digits> < 1, so beyond these bounds the result is infinite or zero anyway;
-    // clamping keeps the text short and the exponent inside what from_chars can parse.
+    // clamping keeps the text short and the exponent inside what the parse can read.
     constexpr std::int64_t bound = 100'000;
     if (exponent > bound) return std::numeric_limits<double>::infinity();
     if (exponent < -bound) return 0;
     std::string text = "0." + digits + "e" + std::to_string(exponent);
     double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    auto [end, ec] = parse_double(text.data(), text.data() + text.size(), v);
     (void)end;
     if (ec == std::errc::result_out_of_range) {
         return exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/std_compat.h"
 #include "runtime/console.h"
 #include "runtime/number_entry.h"
 #include "runtime/program_control.h"
@@ -12,11 +13,6 @@ namespace qav {
 namespace {
 
 const MenuAction no_action{};
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
 
 }  // namespace
 

@@ -69,7 +69,7 @@ void clear_screen() {
     console().screen().clear();
 }
 
-void set_colour(std::int16_t foreground, std::int16_t background, std::source_location where) {
+void set_colour(std::int16_t foreground, std::int16_t background, source_location where) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
         fatal_error(ErrorCode::IllegalFunctionCall, where);
     int attribute = (foreground & 15) + 16 * (background & 7);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "core/key.h"
+#include "core/std_compat.h"
 
 namespace qav {
 
@@ -15,7 +15,7 @@ void print_inline(std::string_view text);
 void clear_screen();
 // Out-of-range colour numbers end the program with "Illegal function call".
 void set_colour(std::int16_t foreground, std::int16_t background,
-                std::source_location where = std::source_location::current());
+                source_location where = source_location::current());
 void toggle_key_labels();
 
 // The next waiting key, or no key. Never waits.

@@ -43,7 +43,7 @@ void wait_for_acknowledgement() {
 
 }  // namespace
 
-std::string fault_address(const std::source_location& where) {
+std::string fault_address(const source_location& where) {
     // FNV-1a over the file's base name, folded to 16 bits, so the address does not depend on
     // where the source tree was built.
     std::string_view file = where.file_name();
@@ -64,7 +64,7 @@ void end_program() {
     terminate(0);
 }
 
-void fatal_error(ErrorCode code, std::source_location where) {
+void fatal_error(ErrorCode code, source_location where) {
     Console& c = console();
     c.hide_cursor();
     c.end_line();
@@ -88,7 +88,7 @@ void break_program() {
     terminate(0);
 }
 
-void run_program(std::string_view file_name, std::source_location where) {
+void run_program(std::string_view file_name, source_location where) {
     const NameResult name = complete_program_name(file_name);
     if (!name.ok) fatal_error(name.error, where);
     Console& c = console();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
+#include "core/std_compat.h"
 #include "dos/error_code.h"
 
 namespace qav {
@@ -16,7 +16,7 @@ extern const std::string_view module_name;
 // Reports the failure with its message, the module and the location of the call, waits for a
 // key when the console is the keyboard and the screen, and ends with exit code 1.
 [[noreturn]] void fatal_error(ErrorCode code,
-                              std::source_location where = std::source_location::current());
+                              source_location where = source_location::current());
 
 // Ctrl+C in the entry line: "*Break*" at the cursor, then the same ending as end_program after
 // a key.
@@ -24,9 +24,9 @@ extern const std::string_view module_name;
 
 // Starts another program of the magazine in this one's place, by DOS file name.
 [[noreturn]] void run_program(std::string_view file_name,
-                              std::source_location where = std::source_location::current());
+                              source_location where = source_location::current());
 
 // "XXXX:XXXX": a stable hash of the source file, then the line, both in upper-case hex.
-std::string fault_address(const std::source_location& where);
+std::string fault_address(const source_location& where);
 
 }  // namespace qav
