@@ -1,6 +1,5 @@
 #include "runtime/program_control.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -55,8 +54,12 @@ std::string fault_address(const source_location& where) {
         hash *= 16777619u;
     }
     const unsigned segment = (hash >> 16) ^ (hash & 0xFFFF);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04X:%04X", segment & 0xFFFF, where.line() & 0xFFFF);
+    std::string text;
+    for (const unsigned part : {segment, static_cast<unsigned>(where.line())}) {
+        if (!text.empty()) text += ':';
+        for (int shift = 12; shift >= 0; shift -= 4)
+            text += "0123456789ABCDEF"[(part >> shift) & 15];
+    }
     return text;
 }
 

@@ -1,0 +1,41 @@
+# The web edition: both programs as WebAssembly modules for the page in web/, assembled with
+# the terminal emulator, the font and the service worker into ${CMAKE_BINARY_DIR}/site.
+
+# The waits of the web host give the browser its thread back and come back into the program.
+target_link_options(qav_host PUBLIC
+  -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=['qav_web_wait','qav_web_exit']"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/host/web_host.js")
+set_property(TARGET qav_host APPEND PROPERTY INTERFACE_LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/host/web_host.js)
+
+foreach(program QAVLUBES QAVWORDS)
+  target_link_options(${program} PRIVATE
+    -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createProgram -sENVIRONMENT=web)
+endforeach()
+
+# Prints the code page's glyphs, so that the font carries exactly those.
+add_executable(qav_cp437_glyphs web/cp437_glyphs.cpp)
+target_link_libraries(qav_cp437_glyphs PRIVATE qav_core)
+target_link_options(qav_cp437_glyphs PRIVATE -sENVIRONMENT=node)
+
+set(npm_modules ${CMAKE_SOURCE_DIR}/node_modules)
+if(NOT EXISTS ${npm_modules}/@xterm/xterm/package.json)
+  message(FATAL_ERROR "The page's npm packages are missing: run `npm ci` in ${CMAKE_SOURCE_DIR}")
+endif()
+
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*)
+set(site_stamp ${CMAKE_BINARY_DIR}/site/sw.js)
+add_custom_command(
+  OUTPUT ${site_stamp}
+  COMMAND node ${CMAKE_SOURCE_DIR}/web/build-site.mjs
+          --page ${CMAKE_SOURCE_DIR}/web/page
+          --modules ${npm_modules}
+          --programs $<TARGET_FILE_DIR:QAVLUBES>
+          --glyphs $<TARGET_FILE:qav_cp437_glyphs>
+          --out ${CMAKE_BINARY_DIR}/site
+  DEPENDS QAVLUBES QAVWORDS qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/web/build-site.mjs
+          ${CMAKE_SOURCE_DIR}/package-lock.json
+  COMMENT "Assembling the web site in ${CMAKE_BINARY_DIR}/site"
+  VERBATIM)
+add_custom_target(site ALL DEPENDS ${site_stamp})

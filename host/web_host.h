@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "host/host.h"
+
+namespace qav {
+
+// The host in a web page: the terminal is a terminal emulator in the page, fixed at 80 x 25
+// with 24-bit colour; its keys wait in the page until the program takes them. The waits give
+// the browser back its thread until a key comes or the time is up.
+class WebHost final : public Host {
+  public:
+    WebHost();
+
+    bool input_is_terminal() const override { return true; }
+    bool output_is_terminal() const override { return true; }
+    void write_output(std::string_view bytes) override;
+    ReadStatus read_input(std::string& into, std::size_t max) override;
+    bool wait_for_input(int timeout_ms) override;
+    void pause_ms(int milliseconds) override;
+    TerminalSize terminal_size() const override { return {80, 25}; }
+    bool truecolor() const override { return true; }
+    LocalTime local_time() const override;
+    void restore_terminal() override {}
+    [[noreturn]] void exit_process(int code) override;
+    int exec(const std::string& path) override;
+    std::string working_directory() const override;
+};
+
+}  // namespace qav

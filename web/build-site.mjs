@@ -1,0 +1,73 @@
+// Assembles the static site: the page, the two programs, the terminal emulator, the font cut
+// down to the code page's glyphs, the licences, and a service worker that knows every file.
+//   node web/build-site.mjs --page DIR --modules DIR --programs DIR --glyphs FILE --out DIR
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+
+const { values: arg } = parseArgs({
+  options: Object.fromEntries(
+    ['page', 'modules', 'programs', 'glyphs', 'out'].map((name) => [name, { type: 'string' }])),
+});
+for (const name of ['page', 'modules', 'programs', 'glyphs', 'out']) {
+  if (!arg[name]) throw new Error(`build-site: --${name} is missing`);
+}
+
+const programs = ['QAVLUBES', 'QAVWORDS'];
+const fontName = 'dejavu-sans-mono-cp437.woff2';
+
+rmSync(arg.out, { recursive: true, force: true });
+mkdirSync(join(arg.out, 'licenses'), { recursive: true });
+
+const copy = (from, to) => copyFileSync(from, join(arg.out, to));
+for (const file of ['index.html', 'page.css', 'page.js']) copy(join(arg.page, file), file);
+const xterm = join(arg.modules, '@xterm/xterm');
+copy(join(xterm, 'lib/xterm.mjs'), 'xterm.mjs');
+copy(join(xterm, 'css/xterm.css'), 'xterm.css');
+copy(join(xterm, 'LICENSE'), 'licenses/xterm.txt');
+const fontPackage = join(arg.modules, '@fontsource/dejavu-mono');
+copy(join(fontPackage, 'LICENSE'), 'licenses/dejavu-fonts.txt');
+for (const program of programs) {
+  for (const ext of ['js', 'wasm']) copy(join(arg.programs, `${program}.${ext}`), `${program}.${ext}`);
+}
+
+// The font: only the 256 glyphs the screen can show, without hinting (the browser scales it),
+// a tenth of the whole face. Emscripten's output for node fetches its .wasm unless told not to.
+const glyphs = execFileSync(process.execPath, ['--no-experimental-fetch', arg.glyphs],
+                            { encoding: 'utf8' });
+const glyphList = join(arg.out, '..', 'cp437-glyphs.txt');
+writeFileSync(glyphList, glyphs);
+execFileSync(fontPython(), [
+  '-m', 'fontTools.subset', join(fontPackage, 'files/dejavu-mono-latin-400-normal.woff2'),
+  `--unicodes-file=${glyphList}`, '--flavor=woff2', '--layout-features=', '--no-hinting',
+  '--desubroutinize', '--drop-tables+=FFTM', `--output-file=${join(arg.out, fontName)}`,
+], { stdio: ['ignore', 'ignore', 'inherit'] });
+
+// The service worker caches every file under a name made from their contents, so that a new
+// build replaces the old copy and an unchanged one is not fetched again.
+const files = ['index.html', 'page.css', 'page.js', 'xterm.mjs', 'xterm.css', fontName,
+               ...programs.flatMap((p) => [`${p}.js`, `${p}.wasm`])];
+const hash = createHash('sha256');
+for (const file of files) hash.update(file).update(readFileSync(join(arg.out, file)));
+const worker = readFileSync(join(arg.page, 'sw.js'), 'utf8')
+  .replace('SITE_FILES', JSON.stringify(['./', ...files]))
+  .replace('SITE_VERSION', JSON.stringify(hash.digest('hex').slice(0, 16)));
+writeFileSync(join(arg.out, 'sw.js'), worker);
+
+// Debian's fontTools belongs to Debian's python, which may not be the first on PATH.
+function fontPython() {
+  const candidates = [process.env.QAV_FONT_PYTHON, '/usr/bin/python3', 'python3'].filter(Boolean);
+  for (const python of candidates) {
+    if (python.startsWith('/') && !existsSync(python)) continue;
+    try {
+      execFileSync(python, ['-c', 'import fontTools.subset, brotli'], { stdio: 'ignore' });
+      return python;
+    } catch {
+      // try the next one
+    }
+  }
+  throw new Error('build-site: no python3 with fontTools and brotli (Debian: python3-fonttools ' +
+                  'python3-brotli); QAV_FONT_PYTHON names one');
+}

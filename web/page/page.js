@@ -1,0 +1,231 @@
+// The web edition's page: a terminal emulator that is fed the program's own terminal bytes, the
+// keys that a browser keeps for itself as buttons, and window.qav for tests and scripts.
+import { Terminal } from './xterm.mjs';
+
+const PROGRAMS = ['QAVLUBES', 'QAVWORDS'];
+const COLUMNS = 80;
+const ROWS = 25;
+const FONT = 'DejaVu Sans Mono CP437';
+const CTRL_T = 0x14;
+const CTRL_C = 0x03;
+
+const $ = (id) => document.getElementById(id);
+const status = $('status');
+const again = $('again');
+const keyButtons = [$('labels'), $('break')];
+
+// DOS names have no case.
+const asked = (new URLSearchParams(location.search).get('program') ?? PROGRAMS[0]).toUpperCase();
+const program = PROGRAMS.includes(asked) ? asked : null;
+
+const qav = { program, exitCode: null, rows: () => [] };
+window.qav = qav;
+
+for (const link of document.querySelectorAll('#bar a[data-program]')) {
+  if (link.dataset.program === program) link.setAttribute('aria-current', 'page');
+}
+
+// The page's half of the host: what the program writes goes to the terminal; typed keys wait
+// here until the program reads them, also while it sleeps.
+class Connection {
+  constructor(term, onExit) {
+    this.term = term;
+    this.onExit = onExit;
+    this.keys = [];
+    this.wakeUp = null;
+    this.timer = 0;
+    this.ended = false;
+  }
+
+  write(bytes) {
+    this.term.write(bytes, frameShown);
+  }
+
+  read(into) {
+    const n = Math.min(into.length, this.keys.length);
+    into.set(this.keys.splice(0, n));
+    return n;
+  }
+
+  wait(timeoutMs, wakeUp) {
+    if (this.keys.length) {
+      wakeUp();
+      return;
+    }
+    this.wakeUp = wakeUp;
+    if (timeoutMs >= 0) this.timer = setTimeout(() => this.wake(), timeoutMs);
+  }
+
+  exit(code) {
+    this.ended = true;
+    this.keys.length = 0;
+    this.onExit(code);
+  }
+
+  type(bytes) {
+    if (this.ended) return;
+    this.keys.push(...bytes);
+    this.wake();
+  }
+
+  wake() {
+    clearTimeout(this.timer);
+    this.timer = 0;
+    const wakeUp = this.wakeUp;
+    this.wakeUp = null;
+    if (wakeUp) wakeUp();
+  }
+}
+
+let firstFrame = true;
+function frameShown() {
+  if (firstFrame) {
+    firstFrame = false;
+    // Cached for reading offline, once the first screen is up.
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline copy:', e));
+    }
+  }
+  window.dispatchEvent(new Event('qav-frame'));
+}
+
+async function compile(url) {
+  const response = fetch(url);
+  try {
+    return await WebAssembly.compileStreaming(response);
+  } catch (e) {
+    // A server that does not call it application/wasm.
+    if (!(e instanceof TypeError)) throw e;
+    return WebAssembly.compile(await (await fetch(url)).arrayBuffer());
+  }
+}
+
+// The largest font size at which the 80 x 25 cells fit the room, in quarter pixels.
+function fit(term) {
+  const room = $('screen');
+  const grid = term.element?.querySelector('.xterm-screen');
+  if (!grid || !grid.offsetWidth || !room.clientWidth) return;
+  let size = term.options.fontSize;
+  const scale = Math.min(room.clientWidth / grid.offsetWidth, room.clientHeight / grid.offsetHeight);
+  const best = Math.max(6, Math.floor(size * scale * 4) / 4);
+  if (best !== size) term.options.fontSize = size = best;
+  // Cell sizes are rounded to whole device pixels: step down until it really fits.
+  for (let i = 0; i < 8 && size > 6; ++i) {
+    if (grid.offsetWidth <= room.clientWidth && grid.offsetHeight <= room.clientHeight) break;
+    term.options.fontSize = size -= 0.25;
+  }
+}
+
+function setupReader(term) {
+  const reader = $('reader');
+  const set = (on) => {
+    term.options.screenReaderMode = on;
+    reader.setAttribute('aria-pressed', String(on));
+    try {
+      localStorage.setItem('qav-screen-reader', on ? '1' : '0');
+    } catch {
+      // storage may be off; the choice then lasts for this page only
+    }
+  };
+  let saved = null;
+  try {
+    saved = localStorage.getItem('qav-screen-reader');
+  } catch {
+    // as above
+  }
+  set(saved === '1');
+  reader.addEventListener('click', () => {
+    set(reader.getAttribute('aria-pressed') !== 'true');
+    term.focus();
+  });
+}
+
+async function main() {
+  if (!program) {
+    status.textContent = `There is no program ${asked} on this disk.`;
+    for (const b of [...keyButtons, $('reader')]) b.disabled = true;
+    return;
+  }
+  document.title = `${program} - QAV's Papertrove`;
+  if (location.protocol === 'file:') {
+    status.textContent = 'Opened as a file, the page cannot load its program: serve this ' +
+                         'folder over HTTP (tools/web in the source tree does).';
+    return;
+  }
+  const wasm = compile(`${program}.wasm`);
+  const glue = import(`./${program}.js`);
+
+  const term = new Terminal({
+    cols: COLUMNS,
+    rows: ROWS,
+    scrollback: 0,
+    fontFamily: `"${FONT}", monospace`,
+    fontSize: 16,
+    lineHeight: 1,
+    cursorBlink: false,
+    drawBoldTextInBrightColors: false,
+    theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa',
+             cursorAccent: '#000000' },
+  });
+  qav.rows = () => {
+    const buffer = term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < ROWS; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      rows.push((line ? line.translateToString(false, 0, COLUMNS) : '').padEnd(COLUMNS));
+    }
+    return rows;
+  };
+  // Measured with the font it will show, not a fallback.
+  await document.fonts.load(`16px "${FONT}"`);
+  term.open($('screen'));
+  term.textarea?.setAttribute('enterkeyhint', 'enter');
+  fit(term);
+  new ResizeObserver(() => fit(term)).observe($('screen'));
+  setupReader(term);
+
+  let connection = null;
+  const encoder = new TextEncoder();
+  term.onData((data) => connection?.type(encoder.encode(data)));
+  // A tap on the screen brings up a phone's keyboard.
+  $('screen').addEventListener('click', () => term.focus());
+  for (const [button, key] of [[$('labels'), CTRL_T], [$('break'), CTRL_C]]) {
+    // The screen keeps the focus.
+    button.addEventListener('mousedown', (e) => e.preventDefault());
+    button.addEventListener('click', () => {
+      connection?.type([key]);
+      term.focus();
+    });
+  }
+
+  const [compiled, { default: createProgram }] = await Promise.all([wasm, glue]);
+  const start = () => {
+    connection = new Connection(term, (code) => {
+      qav.exitCode = code;
+      status.textContent = `${program} ended with exit code ${code}.`;
+      for (const b of keyButtons) b.disabled = true;
+      again.hidden = false;
+      again.focus();
+    });
+    qav.exitCode = null;
+    status.textContent = '';
+    again.hidden = true;
+    for (const b of keyButtons) b.disabled = false;
+    term.reset();
+    term.focus();
+    return createProgram({
+      terminal: connection,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        return {};
+      },
+    });
+  };
+  again.addEventListener('click', start);
+  await start();
+}
+
+main().catch((e) => {
+  status.textContent = `The program could not be started: ${e.message}`;
+  throw e;
+});
