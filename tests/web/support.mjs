@@ -47,7 +47,10 @@ export async function startSite() {
     throw new Error(`no site in ${site}: build it with tools/web build`);
   }
   const server = await serve(site, 0);
+  const served = { requests: 0 };
+  server.on('request', () => ++served.requests);
   return {
+    served,
     url: `http://127.0.0.1:${server.address().port}/`,
     close() {
       server.closeAllConnections();

@@ -1,7 +1,5 @@
 // The web edition's page: a terminal emulator that is fed the program's own terminal bytes, the
 // keys that a browser keeps for itself as buttons, and window.qav for tests and scripts.
-import { Terminal } from './xterm.mjs';
-
 const PROGRAMS = ['QAVLUBES', 'QAVWORDS'];
 const COLUMNS = 80;
 const ROWS = 25;
@@ -25,11 +23,34 @@ for (const link of document.querySelectorAll('#bar a[data-program]')) {
   if (link.dataset.program === program) link.setAttribute('aria-current', 'page');
 }
 
-// The page's half of the host: what the program writes goes to the terminal; typed keys wait
+// What the program writes, kept until the terminal emulator is up: the program may well be
+// ready first.
+class Display {
+  constructor() {
+    this.term = null;
+    this.early = [];
+  }
+
+  attach(term) {
+    this.term = term;
+    for (const bytes of this.early) term.write(bytes, frameShown);
+    this.early = null;
+  }
+
+  write(bytes) {
+    if (this.term) {
+      this.term.write(bytes, frameShown);
+    } else {
+      this.early.push(bytes);
+    }
+  }
+}
+
+// The page's half of the host: what the program writes goes to the display; typed keys wait
 // here until the program reads them, also while it sleeps.
 class Connection {
-  constructor(term, onExit) {
-    this.term = term;
+  constructor(display, onExit) {
+    this.display = display;
     this.onExit = onExit;
     this.keys = [];
     this.wakeUp = null;
@@ -38,7 +59,7 @@ class Connection {
   }
 
   write(bytes) {
-    this.term.write(bytes, frameShown);
+    this.display.write(bytes);
   }
 
   read(into) {
@@ -100,7 +121,19 @@ async function compile(url) {
   }
 }
 
-// The largest font size at which the 80 x 25 cells fit the room, in quarter pixels.
+// The largest font size, in quarter pixels, at which the 80 x 25 cells fit the room: first
+// from the font's own measures, so that the terminal opens at its size.
+function fontSizeFor(room) {
+  const context = document.createElement('canvas').getContext('2d');
+  context.font = `100px "${FONT}"`;
+  const m = context.measureText('W');
+  const width = m.width / 100;
+  const height = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
+  const size = Math.min(room.clientWidth / (COLUMNS * width), room.clientHeight / (ROWS * height));
+  return Math.max(6, Math.floor(size * 4) / 4) || 16;
+}
+
+// Then from what the terminal really shows: cell sizes are rounded to whole device pixels.
 function fit(term) {
   const room = $('screen');
   const grid = term.element?.querySelector('.xterm-screen');
@@ -108,8 +141,7 @@ function fit(term) {
   let size = term.options.fontSize;
   const scale = Math.min(room.clientWidth / grid.offsetWidth, room.clientHeight / grid.offsetHeight);
   const best = Math.max(6, Math.floor(size * scale * 4) / 4);
-  if (best !== size) term.options.fontSize = size = best;
-  // Cell sizes are rounded to whole device pixels: step down until it really fits.
+  if (best > size + 0.25 || best < size) term.options.fontSize = size = best;
   for (let i = 0; i < 8 && size > 6; ++i) {
     if (grid.offsetWidth <= room.clientWidth && grid.offsetHeight <= room.clientHeight) break;
     term.options.fontSize = size -= 0.25;
@@ -152,15 +184,52 @@ async function main() {
                          'folder over HTTP (tools/web in the source tree does).';
     return;
   }
-  const wasm = compile(`${program}.wasm`);
-  const glue = import(`./${program}.js`);
+  // The program's files first: they come while the terminal emulator loads.
+  const parts = Promise.all([compile(`${program}.wasm`), import(`./${program}.js`)]);
+  const emulator = import('./xterm.mjs');
+  const font = document.fonts.load(`16px "${FONT}"`);
 
-  const term = new Terminal({
+  const display = new Display();
+  let term = null;
+  let connection = null;
+  const launch = (compiled, createProgram) => {
+    connection = new Connection(display, (code) => {
+      qav.exitCode = code;
+      status.textContent = `${program} ended with exit code ${code}.`;
+      for (const b of keyButtons) b.disabled = true;
+      again.hidden = false;
+      again.focus();
+    });
+    qav.exitCode = null;
+    status.textContent = '';
+    again.hidden = true;
+    for (const b of keyButtons) b.disabled = false;
+    if (term) {
+      term.reset();
+      term.focus();
+    }
+    return createProgram({
+      terminal: connection,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        return {};
+      },
+    });
+  };
+  const running = parts.then(([compiled, { default: createProgram }]) => {
+    again.addEventListener('click', () => launch(compiled, createProgram));
+    return launch(compiled, createProgram);
+  });
+
+  const { Terminal } = await emulator;
+  // Measured with the font it will show, not a fallback.
+  await font;
+  term = new Terminal({
     cols: COLUMNS,
     rows: ROWS,
     scrollback: 0,
     fontFamily: `"${FONT}", monospace`,
-    fontSize: 16,
+    fontSize: fontSizeFor($('screen')),
     lineHeight: 1,
     cursorBlink: false,
     drawBoldTextInBrightColors: false,
@@ -176,15 +245,11 @@ async function main() {
     }
     return rows;
   };
-  // Measured with the font it will show, not a fallback.
-  await document.fonts.load(`16px "${FONT}"`);
   term.open($('screen'));
   term.textarea?.setAttribute('enterkeyhint', 'enter');
-  fit(term);
   new ResizeObserver(() => fit(term)).observe($('screen'));
   setupReader(term);
 
-  let connection = null;
   const encoder = new TextEncoder();
   term.onData((data) => connection?.type(encoder.encode(data)));
   // A tap on the screen brings up a phone's keyboard.
@@ -197,32 +262,9 @@ async function main() {
       term.focus();
     });
   }
-
-  const [compiled, { default: createProgram }] = await Promise.all([wasm, glue]);
-  const start = () => {
-    connection = new Connection(term, (code) => {
-      qav.exitCode = code;
-      status.textContent = `${program} ended with exit code ${code}.`;
-      for (const b of keyButtons) b.disabled = true;
-      again.hidden = false;
-      again.focus();
-    });
-    qav.exitCode = null;
-    status.textContent = '';
-    again.hidden = true;
-    for (const b of keyButtons) b.disabled = false;
-    term.reset();
-    term.focus();
-    return createProgram({
-      terminal: connection,
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
-        return {};
-      },
-    });
-  };
-  again.addEventListener('click', start);
-  await start();
+  display.attach(term);
+  if (qav.exitCode === null) term.focus();
+  await running;
 }
 
 main().catch((e) => {

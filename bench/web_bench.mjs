@@ -1,0 +1,146 @@
+// The web edition in headless Chromium: time to the first screen, bytes transferred, key to
+// frame, and what runs while the page waits. Figures are printed, never asserted.
+//   node bench/web_bench.mjs          (after tools/web build; RUNS=10 fresh contexts)
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+import { launchBrowser, quiet, site } from '../tests/web/support.mjs';
+import { serve } from '../web/serve.mjs';
+
+const RUNS = Number(process.env.RUNS ?? 10);
+const KEYS = 60;
+const IDLE_MS = 5000;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const quantile = (values, q) => [...values].sort((a, b) => a - b)[
+  Math.min(values.length - 1, Math.floor(q * values.length))];
+const ms = (v) => `${v.toFixed(1)} ms`;
+const kb = (v) => `${(v / 1024).toFixed(1)} KB`;
+
+// Every request the server answers, so that the bytes are what really went over the wire.
+const served = [];
+const server = await serve(site, 0);
+server.on('request', (request) => served.push(new URL(request.url, 'http://x').pathname));
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await launchBrowser();
+
+// The first frame as the terminal has taken it in, and the next animation frame (painted).
+const firstFrameProbe = () => {
+  addEventListener('qav-frame', () => {
+    window.benchFirstFrame = performance.now();
+    requestAnimationFrame(() => { window.benchPainted = performance.now(); });
+  }, { once: true });
+};
+
+async function fresh(query = '') {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 720 } });
+  const page = await context.newPage();
+  await page.addInitScript(firstFrameProbe);
+  await page.goto(url + query);
+  await page.waitForFunction(() => window.benchPainted !== undefined, null, { timeout: 10_000 });
+  return { context, page };
+}
+
+function bytesOf(paths) {
+  let raw = 0;
+  let gzipped = 0;
+  for (const path of paths) {
+    const file = join(site, path.endsWith('/') ? `${path}index.html` : path);
+    const body = readFileSync(file);
+    raw += body.length;
+    gzipped += gzipSync(body, { level: 9 }).length;
+  }
+  return { raw, gzipped };
+}
+
+console.log(`Web edition, headless Chromium ${browser.version()}, ${RUNS} fresh contexts`);
+
+// 1. Navigation to the first screen.
+for (const program of ['QAVLUBES', 'QAVWORDS']) {
+  const parsed = [];
+  const painted = [];
+  for (let i = 0; i < RUNS; ++i) {
+    const { context, page } = await fresh(`index.html?program=${program}`);
+    const [f, p] = await page.evaluate(() => [window.benchFirstFrame, window.benchPainted]);
+    parsed.push(f);
+    painted.push(p);
+    await context.close();
+  }
+  console.log(`first screen ${program}: median ${ms(median(parsed))} to the frame in the ` +
+              `terminal, ${ms(median(painted))} painted (min ${ms(Math.min(...painted))}, ` +
+              `max ${ms(Math.max(...painted))})`);
+}
+
+// 2. Bytes: up to the first screen, then with the offline copy the service worker makes.
+{
+  served.length = 0;
+  const { context, page } = await fresh();
+  const first = bytesOf(served);
+  const firstFiles = served.length;
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForTimeout(500);
+  const all = bytesOf(served);
+  console.log(`bytes to the first screen (QAVLUBES): ${firstFiles} files, ${kb(first.raw)}, ` +
+              `${kb(first.gzipped)} gzipped`);
+  console.log(`bytes of the first visit with the offline copy: ${served.length} requests, ` +
+              `${kb(all.raw)}, ${kb(all.gzipped)} gzipped`);
+  const files = [...new Set(served)].map((path) => [path, bytesOf([path]).gzipped]);
+  console.log(`  gzipped: ${files.map(([p, n]) => `${p} ${kb(n)}`).join(', ')}`);
+  await context.close();
+}
+
+// 3. Key to frame: digits and Backspace in the entry line, each an echo of its own.
+{
+  const { context, page } = await fresh('index.html?program=QAVWORDS');
+  await quiet(page);
+  await page.evaluate(() => {
+    window.benchKeyTimes = [];
+    let down = 0;
+    addEventListener('keydown', (e) => { down = e.timeStamp; }, { capture: true });
+    addEventListener('qav-frame', () => {
+      if (down) window.benchKeyTimes.push(performance.now() - down);
+      down = 0;
+    });
+  });
+  for (let i = 0; i < KEYS; ++i) {
+    await page.keyboard.press(i % 2 ? 'Backspace' : '7');
+    await quiet(page, 40);
+  }
+  const times = await page.evaluate(() => window.benchKeyTimes);
+  console.log(`key to frame: ${times.length} keys, median ${ms(median(times))}, ` +
+              `90% ${ms(quantile(times, 0.9))}, max ${ms(Math.max(...times))}`);
+
+  // 4. Waiting: processor time and callbacks while the menu waits for a key.
+  await page.evaluate(() => {
+    window.benchCallbacks = 0;
+    for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+      const original = window[name];
+      window[name] = (callback, ...rest) => original((...a) => {
+        ++window.benchCallbacks;
+        return callback(...a);
+      }, ...rest);
+    }
+  });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries(
+    (await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await metrics();
+  await page.waitForTimeout(IDLE_MS);
+  const afterIdle = await metrics();
+  const callbacks = await page.evaluate(() => window.benchCallbacks);
+  const task = (afterIdle.TaskDuration - before.TaskDuration) * 1000;
+  const script = (afterIdle.ScriptDuration - before.ScriptDuration) * 1000;
+  console.log(`waiting ${IDLE_MS / 1000} s on the menu: ${ms(task)} of tasks, ${ms(script)} of ` +
+              `script, ${callbacks} timer or animation callbacks`);
+  await context.close();
+}
+
+await browser.close();
+server.closeAllConnections();
+server.close();
