@@ -262,8 +262,15 @@ struct FloorModel::Impl {
         const int old_fg = from & 0x0F, old_bg = (from >> 4) & 7;
         const bool old_blink = (from & 0x80) != 0;
         if (eight) {
+            // Nothing in such a description says that bold or blink can be switched off
+            // alone: only a reset does it.
+            if ((old_fg >= 8 && fg < 8) || (old_blink && !blink)) {
+                params.clear();
+                pen_parameters(unknown, to, params);
+                return;
+            }
             if ((old_fg & 7) != (fg & 7)) params.push_back(model.colour_parameters(fg, false));
-            if ((old_fg >= 8) != (fg >= 8)) params.push_back(fg >= 8 ? "1" : "22");
+            if (old_fg < 8 && fg >= 8) params.push_back("1");
         } else if (old_fg != fg) {
             params.push_back(model.colour_parameters(fg, false));
         }

@@ -26,7 +26,7 @@ namespace qav::bench {
 
 // How colours are written: the SGR parameters for the CGA colours.
 enum class Palette {
-    Ansi8,   // 30-37 / 40-47, bright foregrounds as bold
+    Ansi8,   // 30-37 / 40-47, bright foregrounds as bold; off again only by a reset
     Ansi16,  // 30-37 and 90-97 / 40-47
     Indexed256,
     Rgb,
@@ -69,7 +69,7 @@ class FloorModel {
 
     const TerminalTraits& traits() const { return traits_; }
 
-    // The SGR parameters of a CGA colour (shared with the checker that reads the bytes back).
+    // The SGR parameters of a CGA colour.
     std::string colour_parameters(int cga, bool background) const;
 
     struct Impl;

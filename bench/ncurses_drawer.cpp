@@ -21,6 +21,16 @@ using qav::Frame;
 constexpr short cga_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int grey_on_black = 0x07;
 
+// The colours the programs use: on a terminal of 256 colours the palette entries nearest the
+// CGA colours, so that the drawer shows what they show; else the ANSI colours.
+constexpr short cga_palette256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                      240, 63, 83, 87, 203, 207, 227, 231};
+
+short colour_of(int cga) {
+    if (COLORS >= 256) return cga_palette256[cga];
+    return static_cast<short>(cga < 8 ? cga_to_ansi[cga] : 8 + cga_to_ansi[cga - 8]);
+}
+
 // On a terminal of eight colours the bright foregrounds are the bold ones.
 bool eight_colours() {
     return COLORS < 16;
@@ -53,9 +63,7 @@ void make_pairs() {
         if (pair == 0) continue;
         const int fg = attribute & 0x0F;
         const int bg = (attribute >> 4) & 0x07;
-        const short ansi_fg =
-            static_cast<short>(fg < 8 ? cga_to_ansi[fg] : 8 + cga_to_ansi[fg - 8]);
-        init_pair(pair, ansi_fg, cga_to_ansi[bg]);
+        init_pair(pair, colour_of(fg), colour_of(bg));
     }
 }
 

@@ -5,9 +5,9 @@
 
 #include "bench/floor_model.h"
 #include "bench/frame_file.h"
-#include "bench/replay.h"
 #include "bench/terminal_traits.h"
 #include "framework/page.h"
+#include "tests/support/terminal_emulator.h"
 
 namespace qav::bench {
 
@@ -118,19 +118,23 @@ std::vector<Script> scripts() {
 }
 
 // The floor of each screen in turn, from a terminal in an unknown state, each checked by
-// feeding its bytes to an emulator.
+// feeding its bytes to an emulator of the same abilities.
 std::vector<FloorStep> floor_steps(const TerminalTraits& traits, const std::vector<Frame>& frames) {
     FloorModel model(traits);
-    Replay replay(traits);
+    testing::TerminalEmulator emulator({screen_rows, screen_columns, traits.back_colour_erase});
     std::vector<FloorStep> out;
     for (const Frame& frame : frames) {
-        const std::string bytes = model.show(frame);
-        replay.feed(bytes);
         FloorStep step;
-        step.bytes = bytes.size();
-        step.output = bytes;
-        step.problem = replay.difference(frame);
-        if (bytes.size() != model.counted())
+        step.output = model.show(frame);
+        step.bytes = step.output.size();
+        emulator.feed(step.output);
+        step.problem = emulator.difference(frame);
+        const bool shown = frame.cursor != CursorShape::Hidden;
+        if (emulator.cursor_visible() != shown) step.problem += " cursor visibility";
+        if (shown && (emulator.cursor_row() != frame.cursor_row ||
+                      emulator.cursor_column() != frame.cursor_column))
+            step.problem += " cursor place";
+        if (step.bytes != model.counted())
             step.problem += " (counted " + std::to_string(model.counted()) + ")";
         out.push_back(step);
     }

@@ -43,7 +43,12 @@ TerminalTraits terminal_traits(const std::string& term) {
     t.insert_delete_lines = has_string("il") && has_string("dl");
     t.cursor_style = has_string("Ss");
     const int colours = tigetnum("colors");
-    t.palette = colours >= 16 ? Palette::Ansi16 : Palette::Ansi8;
+    // As the programs choose: the 256-colour entries nearest the CGA colours where there are
+    // so many; 24-bit colours are never claimed inside the benchmark's terminal.
+    t.palette = colours >= 256  ? Palette::Indexed256
+                : colours >= 16 ? Palette::Ansi16
+                                : Palette::Ansi8;
+    t.indexed = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
     del_curterm(cur_term);
     return t;
 }
