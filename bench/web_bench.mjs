@@ -22,10 +22,13 @@ const quantile = (values, q) => [...values].sort((a, b) => a - b)[
 const ms = (v) => `${v.toFixed(1)} ms`;
 const kb = (v) => `${(v / 1024).toFixed(1)} KB`;
 
-// Every request the server answers, so that the bytes are what really went over the wire.
+// Every file the server sends in full (not the answers that the asker has it already), so that
+// the bytes are what really went over the wire.
 const served = [];
 const server = await serve(site, 0);
-server.on('request', (request) => served.push(new URL(request.url, 'http://x').pathname));
+server.on('request', (request, response) => response.on('finish', () => {
+  if (response.statusCode === 200) served.push(new URL(request.url, 'http://x').pathname);
+}));
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launchBrowser();
 
@@ -87,7 +90,7 @@ for (const program of ['QAVLUBES', 'QAVWORDS']) {
   const all = bytesOf(served);
   console.log(`bytes to the first screen (QAVLUBES): ${firstFiles} files, ${kb(first.raw)}, ` +
               `${kb(first.gzipped)} gzipped`);
-  console.log(`bytes of the first visit with the offline copy: ${served.length} requests, ` +
+  console.log(`bytes of the first visit with the offline copy: ${served.length} files, ` +
               `${kb(all.raw)}, ${kb(all.gzipped)} gzipped`);
   const files = [...new Set(served)].map((path) => [path, bytesOf([path]).gzipped]);
   console.log(`  gzipped: ${files.map(([p, n]) => `${p} ${kb(n)}`).join(', ')}`);

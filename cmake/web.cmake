@@ -11,7 +11,9 @@ set_property(TARGET qav_host APPEND PROPERTY INTERFACE_LINK_DEPENDS
 
 foreach(program QAVLUBES QAVWORDS)
   target_link_options(${program} PRIVATE
-    -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createProgram -sENVIRONMENT=web)
+    -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createProgram -sENVIRONMENT=web
+    # The small allocator: the programs allocate little and briefly.
+    -sMALLOC=emmalloc)
 endforeach()
 
 # Prints the code page's glyphs, so that the font carries exactly those.

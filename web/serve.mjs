@@ -35,12 +35,18 @@ export function serve(root, port = 8000) {
       return answer(response, 404);
     }
     if (request.method !== 'GET' && request.method !== 'HEAD') return answer(response, 405);
+    // Always asked again, so that a new build shows at once, and answered without the body
+    // when the asker has it already: the offline copy costs no second download.
+    const tag = `"${info.size.toString(36)}-${Math.floor(info.mtimeMs).toString(36)}"`;
+    const headers = { 'Cache-Control': 'no-cache', ETag: tag };
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, headers);
+      return response.end();
+    }
     response.writeHead(200, {
+      ...headers,
       'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
       'Content-Length': info.size,
-      // Always asked again, so that a new build shows at once; offline copies are the
-      // service worker's.
-      'Cache-Control': 'no-cache',
     });
     if (request.method === 'HEAD') return response.end();
     createReadStream(file).pipe(response);
