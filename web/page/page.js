@@ -165,7 +165,7 @@ function setupReader(term) {
   } catch {
     // as above
   }
-  set(saved === '1');
+  if (saved === '1') set(true);
   reader.addEventListener('click', () => {
     set(reader.getAttribute('aria-pressed') !== 'true');
     term.focus();
@@ -213,6 +213,13 @@ async function main() {
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
         return {};
+      },
+      // A fault inside the program: it cannot go on, and the reader is told so.
+      onAbort(what) {
+        connection.ended = true;
+        status.textContent = `${program} failed: ${what}`;
+        for (const b of keyButtons) b.disabled = true;
+        again.hidden = false;
       },
     });
   };
