@@ -142,6 +142,11 @@ void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
     attribute_ = attribute;
 }
 
+bool FrameWriter::erases_to(std::uint8_t attribute) const {
+    return abilities_.back_colour_erase ||
+           (abilities_.colours == ColourDepth::Monochrome && !lighter_background(attribute));
+}
+
 void FrameWriter::move_to(int row, int column, std::string& out) {
     if (place_ && place_->row == row && place_->column == column) return;
     std::string best = cursor_position(row, column);
@@ -187,7 +192,7 @@ void FrameWriter::scroll_if_cheaper(const Frame& next, std::string& out) {
     // The rows that come in at the bottom are erased in the attribute they will mostly need.
     const std::uint8_t fill =
         next.cells[static_cast<std::size_t>((viewport_rows - 1) * screen_columns)].attribute;
-    if (abilities_.back_colour_erase) set_attribute(fill, out);
+    if (erases_to(fill)) set_attribute(fill, out);
     out += "\x1b[1;24r";
     if (abilities_.scroll_up) {
         out += csi(k, 'S');
@@ -203,7 +208,7 @@ void FrameWriter::scroll_if_cheaper(const Frame& next, std::string& out) {
     std::fill(shown_.begin() + (viewport_rows - k) * screen_columns,
               shown_.begin() + viewport_rows * screen_columns, Cell{' ', fill});
     std::fill(stale_rows_.begin() + viewport_rows - k, stale_rows_.begin() + viewport_rows,
-              !abilities_.back_colour_erase);
+              !erases_to(fill));
 }
 
 void FrameWriter::paint_cells(const Frame& next, std::string& out) {
@@ -222,7 +227,7 @@ void FrameWriter::paint_cells(const Frame& next, std::string& out) {
             // A long run of changed blanks in one attribute is erased in one sequence; to the
             // end of the row when the terminal is no wider than the screen. Only where erasing
             // takes the background: elsewhere the blanks are painted.
-            if (cell.character == ' ' && abilities_.back_colour_erase) {
+            if (cell.character == ' ' && erases_to(cell.attribute)) {
                 int end = column;
                 while (end <= screen_columns &&
                        next.cells[static_cast<std::size_t>(base + end - 1)] == cell)
@@ -318,11 +323,11 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
         attribute_.reset();
         // The clear empties the whole terminal; where it leaves the default colours, every
         // row of the screen is then painted.
-        if (abilities_.back_colour_erase) set_attribute(fill, body);
+        if (erases_to(fill)) set_attribute(fill, body);
         body += "\x1b[H\x1b[2J";
         place_ = Place{1, 1};
         shown_.fill(Cell{' ', fill});
-        stale_rows_.fill(!abilities_.back_colour_erase);
+        stale_rows_.fill(!erases_to(fill));
         painted_ = true;
     } else {
         scroll_if_cheaper(next, body);

@@ -75,6 +75,10 @@ class FrameWriter {
     void set_attribute(std::uint8_t attribute, std::string& out);
     void append_colour(std::string& out, int cga, bool background) const;
     void set_cursor(const Frame& next, std::string& out);
+    // Whether an erase made in `attribute` leaves what blanks painted in it would show: where
+    // erasing takes the background, and on a terminal without colour for any blank not in
+    // reverse video.
+    bool erases_to(std::uint8_t attribute) const;
 
     // Where the terminal's cursor stands; column 81 after the last column: the terminal waits
     // to wrap.

@@ -253,6 +253,37 @@ TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
     }
 }
 
+// Without colour, an erased cell looks like any blank that is not in reverse video: those are
+// erased, the reverse ones painted, after a clear and after a scroll alike.
+TEST(FrameWriterTerminals, MonochromeErasesAllButReverseBlanks) {
+    const ScreenAbilities a = abilities_of("vt100");
+    TerminalEmulator emulator(emulator_for(a));
+    FrameWriter writer(a);
+    Frame frame = blank_frame(0x17);
+    put_text(frame, 2, 1, std::string(80, ' '), 0x70);
+    put_text(frame, 24, 1, std::string(80, ' '), 0x70);
+    const std::string first = writer.render(frame, {80, 25});
+    emulator.feed(first);
+    auto reversed_row = [&](int row) {
+        for (int column = 1; column <= 80; ++column)
+            if (!emulator.reverse(row, column)) return false;
+        return true;
+    };
+    EXPECT_TRUE(reversed_row(2));
+    EXPECT_TRUE(reversed_row(24));
+    EXPECT_FALSE(emulator.reverse(3, 1));
+    EXPECT_LT(first.size(), 400u) << "the blank rows were painted, not erased";
+    std::copy(frame.cells.begin() + 80, frame.cells.begin() + 24 * 80, frame.cells.begin());
+    put_text(frame, 24, 1, std::string(80, ' '), 0x70);
+    frame.scrolled = 1;
+    emulator.feed(writer.render(frame, {80, 25}));
+    EXPECT_TRUE(reversed_row(1));
+    EXPECT_TRUE(reversed_row(23));
+    EXPECT_TRUE(reversed_row(24));
+    EXPECT_FALSE(emulator.reverse(2, 1));
+    EXPECT_EQ(text_difference(emulator, frame), "");
+}
+
 // A VT100 cannot hide its cursor: it waits where the console's cursor is, not after the last
 // cell painted.
 TEST(FrameWriterTerminals, CursorThatCannotBeHiddenWaitsAtTheConsoleCursor) {
