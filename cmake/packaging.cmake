@@ -21,6 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the C and C++ run-time libraries the programs link to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The descriptions of st, alacritty, GNU screen's xterm variants and others; the common ones
+# come with ncurses-base.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ncurses-term)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

@@ -37,6 +37,24 @@ std::uint64_t next_random(std::uint64_t& state) {
 }
 
 // A decoded key is a character with a code or an extended key with a scan code.
+// Key strings as terminal descriptions give them, among them some that the built-in table
+// reads otherwise (st's bare CSI P and CSI M, the linux console's ESC Tab), so that both ways
+// through the decoder are fuzzed.
+const std::vector<qav::KeyString> described_keys = {
+    {"\x1b[P", qav::NamedKey::Delete, 0},
+    {"\x1b[M", qav::NamedKey::Delete, qav::ctrl_modifier},
+    {"\x1b[4h", qav::NamedKey::Insert, 0},
+    {"\x1b[J", qav::NamedKey::End, qav::ctrl_modifier},
+    {"\x1b\t", qav::NamedKey::BackTab, 0},
+    {"\x1b[[A", qav::NamedKey::F1, 0},
+    {"\x1bOM", qav::NamedKey::KeypadEnter, 0},
+    {"\x1b[1;5F", qav::NamedKey::End, qav::ctrl_modifier},
+};
+
+qav::KeyDecoder make_decoder(bool described) {
+    return described ? qav::KeyDecoder(described_keys) : qav::KeyDecoder();
+}
+
 void check_shape(qav::Key key) {
     const bool character = key.is_character() && key.code() != 0;
     const bool extended = key.is_extended() && key.scan() != 0;
@@ -52,8 +70,9 @@ void drain(qav::KeyDecoder& d, std::vector<qav::Key>& keys) {
 
 // Feeds the bytes in random pieces; with flushes, also settles the held bytes between
 // some of the pieces, as a pause in the input would.
-std::vector<qav::Key> decode(std::string_view bytes, std::uint64_t seed, bool flushes) {
-    qav::KeyDecoder d;
+std::vector<qav::Key> decode(std::string_view bytes, std::uint64_t seed, bool flushes,
+                             bool described) {
+    qav::KeyDecoder d = make_decoder(described);
     std::vector<qav::Key> keys;
     std::uint64_t state = seed;
     while (!bytes.empty()) {
@@ -81,8 +100,9 @@ std::vector<qav::Key> decode(std::string_view bytes, std::uint64_t seed, bool fl
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Input in = split_input(data, size);
+    const bool described = (in.seed >> 63) != 0;
 
-    qav::KeyDecoder whole_decoder;
+    qav::KeyDecoder whole_decoder = make_decoder(described);
     std::vector<qav::Key> whole;
     whole_decoder.feed(in.bytes);
     drain(whole_decoder, whole);
@@ -90,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole_decoder.has_partial()) std::abort();
     drain(whole_decoder, whole);
 
-    if (decode(in.bytes, in.seed, false) != whole) std::abort();
-    decode(in.bytes, in.seed, true);
+    if (decode(in.bytes, in.seed, false, described) != whole) std::abort();
+    decode(in.bytes, in.seed, true, described);
     return 0;
 }
