@@ -1,7 +1,8 @@
 // The web edition in headless Chromium: time to the first screen, bytes transferred, key to
 // frame, and what runs while the page waits. Figures are printed, never asserted.
 //   node bench/web_bench.mjs          (after tools/web build; RUNS=10 fresh contexts)
-import { readFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -40,11 +41,11 @@ const firstFrameProbe = () => {
   }, { once: true });
 };
 
-async function fresh(query = '') {
+async function fresh(query = '', base = url) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 720 } });
   const page = await context.newPage();
   await page.addInitScript(firstFrameProbe);
-  await page.goto(url + query);
+  await page.goto(base + query);
   await page.waitForFunction(() => window.benchPainted !== undefined, null, { timeout: 10_000 });
   return { context, page };
 }
@@ -77,6 +78,43 @@ for (const program of ['QAVLUBES', 'QAVWORDS']) {
   console.log(`first screen ${program}: median ${ms(median(parsed))} to the frame in the ` +
               `terminal, ${ms(median(painted))} painted (min ${ms(Math.min(...painted))}, ` +
               `max ${ms(Math.max(...painted))})`);
+}
+
+// The yardstick: the terminal emulator alone, in a bare page that writes a screen of the same
+// text as soon as it can, with the same font. No page can show its first screen sooner.
+{
+  const { context, page } = await fresh();
+  const rows = await page.evaluate(() => window.qav.rows());
+  await context.close();
+  const bare = mkdtempSync(join(tmpdir(), 'qav-floor-'));
+  for (const file of ['xterm.mjs', 'xterm.css', 'dejavu-sans-mono-cp437.woff2']) {
+    copyFileSync(join(site, file), join(bare, file));
+  }
+  writeFileSync(join(bare, 'index.html'), '<!doctype html><meta charset="utf-8">' +
+    '<link rel="stylesheet" href="xterm.css"><style>@font-face { font-family: F; ' +
+    'src: url(dejavu-sans-mono-cp437.woff2) }</style><script type="module" src="floor.js">' +
+    '</script><div id="screen"></div>');
+  const frame = '\x1b[2J' + rows.map((row, i) => `\x1b[${i + 1};1H${row}`).join('');
+  writeFileSync(join(bare, 'floor.js'), `import { Terminal } from './xterm.mjs';
+await document.fonts.load('16px F');
+const term = new Terminal({ cols: 80, rows: 25, fontFamily: 'F', fontSize: 21 });
+term.open(document.getElementById('screen'));
+term.write(${JSON.stringify(frame)}, () => dispatchEvent(new Event('qav-frame')));`);
+  const floor = await serve(bare, 0);
+  const parsed = [];
+  const painted = [];
+  for (let i = 0; i < RUNS; ++i) {
+    const { context: c, page: p } = await fresh('', `http://127.0.0.1:${floor.address().port}/`);
+    const [f, q] = await p.evaluate(() => [window.benchFirstFrame, window.benchPainted]);
+    parsed.push(f);
+    painted.push(q);
+    await c.close();
+  }
+  floor.closeAllConnections();
+  floor.close();
+  rmSync(bare, { recursive: true });
+  console.log(`first screen of the terminal emulator alone: median ${ms(median(parsed))} to the ` +
+              `frame in the terminal, ${ms(median(painted))} painted`);
 }
 
 // 2. Bytes: up to the first screen, then with the offline copy the service worker makes.
