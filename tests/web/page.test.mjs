@@ -35,16 +35,16 @@ describe('the page', () => {
   test('shows the colour pairs in their exact colours', () => withProgram(
     'index.html?program=QAVWORDS', async (page) => {
       await pressKeys(page, ['2', '8', 'Enter']);
-      // [menu number, text on the menu, background of a blank cell after it]
-      const pairs = [['2', 'Color 0, 1', '#0000aa'], ['1', '4', 'Color 0, 6', '#aa5500'],
-                     ['6', 'Color 7, 0', '#000000']];
-      for (const pair of pairs) {
-        const [label, background] = pair.slice(-2);
-        await pressKeys(page, [...pair.slice(0, -2), 'Enter']);
-        const row = await rowWith(page, label);
-        assert.ok(row > 0, `${label} is on the screen`);
-        const column = (await rows(page))[row - 1].indexOf(label) + label.length + 2;
-        assert.equal(await cellColour(page, row, column), background, label);
+      // The number typed, its entry on the menu and the colour of a blank cell after it.
+      const pairs = [{ keys: ['2'], entry: 'Color 0, 1', background: '#0000aa' },
+                     { keys: ['1', '4'], entry: 'Color 0, 6', background: '#aa5500' },
+                     { keys: ['6'], entry: 'Color 7, 0', background: '#000000' }];
+      for (const { keys, entry, background } of pairs) {
+        await pressKeys(page, [...keys, 'Enter']);
+        const row = await rowWith(page, entry);
+        assert.ok(row > 0, `${entry} is on the screen`);
+        const column = (await rows(page))[row - 1].indexOf(entry) + entry.length + 2;
+        assert.equal(await cellColour(page, row, column), background, entry);
       }
     }));
 
