@@ -128,6 +128,8 @@ TEST(FrameWriterTerminals, EveryFrameShowsExactlyOnEachTerminal) {
             }
         }
         expect_only_what_the_terminal_has(emulator, a);
+        // The scrolls went through the terminal's own scroll region where it has one.
+        EXPECT_EQ(emulator.received("CSI r"), a.scroll_region);
     }
 }
 
