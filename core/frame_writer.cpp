@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/control_sequences.h"
 #include "core/cp437.h"
 
 namespace qav {
@@ -21,16 +22,6 @@ constexpr std::array<int, 16> cga_palette256 = {16,  19, 34, 37, 124, 127, 130, 
                                                 240, 63, 83, 87, 203, 207, 227, 231};
 
 constexpr std::string_view notice = "Please make this window at least 80 x 25.";
-
-std::string csi(int n, char final) {
-    return "\x1b[" + std::to_string(n) + final;
-}
-
-std::string cursor_position(int row, int column) {
-    if (row == 1 && column == 1) return "\x1b[H";
-    if (column == 1) return csi(row, 'H');
-    return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-}
 
 int fg(std::uint8_t attribute) {
     return attribute & 0x0F;
@@ -147,151 +138,116 @@ bool FrameWriter::erases_to(std::uint8_t attribute) const {
            (abilities_.colours == ColourDepth::Monochrome && !lighter_background(attribute));
 }
 
-void FrameWriter::move_to(int row, int column, std::string& out) {
-    if (place_ && place_->row == row && place_->column == column) return;
-    std::string best = cursor_position(row, column);
-    auto consider = [&best](std::string candidate) {
-        if (candidate.size() < best.size()) best = std::move(candidate);
+namespace {
+
+int digits(int n) {
+    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
+
+// CSI n X with the count left out where it is one.
+int counted_size(int n) {
+    return 3 + (n == 1 ? 0 : digits(n));
+}
+
+}  // namespace
+
+// The ways of moving the cursor, each priced before any byte is built: a move happens for
+// nearly every run of cells, and most candidates lose.
+FrameWriter::Move FrameWriter::cheapest_move(std::optional<Place> from, int row, int column) const {
+    Move best{Move::Way::Position, 0, 0};
+    if (from && from->row == row && from->column == column) return Move{Move::Way::None, 0, 0};
+    best.size = row == 1 && column == 1 ? 3
+                : column == 1           ? 3 + digits(row)
+                                        : 4 + digits(row) + digits(column);
+    if (!from) return best;
+    const auto [from_row, from_column] = *from;
+    const int down = row - from_row;
+    if (down < 0 || down > 6) return best;
+    auto consider = [&best, down](Move::Way way, int size) {
+        if (size + down < best.size) best = Move{way, down, size + down};
     };
-    if (place_) {
-        const auto [from_row, from_column] = *place_;
-        std::string vertical;
-        if (row > from_row && row - from_row <= 3)
-            vertical.assign(static_cast<std::size_t>(row - from_row), '\n');
-        if (row == from_row || !vertical.empty()) {
-            // From column 81 (pending wrap) only a carriage return is a safe relative move.
-            if (column == 1) consider("\r" + vertical);
-            if (column > 1) consider("\r" + vertical + csi(column - 1, 'C'));
-            if (column > from_column && from_column <= screen_columns)
-                consider(vertical + (column - from_column == 1 ? std::string("\x1b[C")
-                                                               : csi(column - from_column, 'C')));
-            if (column < from_column && from_column <= screen_columns)
-                consider(vertical + (from_column - column == 1 ? std::string("\x1b[D")
-                                                               : csi(from_column - column, 'D')));
+    // From column 81 (pending wrap) only a carriage return or a column address is a safe
+    // relative move.
+    consider(Move::Way::Return, column == 1 ? 1 : 1 + counted_size(column - 1));
+    if (abilities_.move_to_column) consider(Move::Way::ToColumn, counted_size(column));
+    if (from_column <= screen_columns) {
+        if (column > from_column) consider(Move::Way::Forward, counted_size(column - from_column));
+        if (column == from_column && down > 0) consider(Move::Way::Down, 0);
+        if (column < from_column) {
+            consider(Move::Way::Back, counted_size(from_column - column));
+            if (from_column - column <= 2) consider(Move::Way::Backspace, from_column - column);
         }
     }
-    out += best;
+    return best;
+}
+
+std::string FrameWriter::move_sequence(std::optional<Place> from, int row, int column) const {
+    const Move move = cheapest_move(from, row, column);
+    std::string out;
+    const auto feeds = [&out, &move] { out.append(static_cast<std::size_t>(move.down), '\n'); };
+    switch (move.way) {
+        case Move::Way::None:
+            break;
+        case Move::Way::Position:
+            out = cursor_position(row, column);
+            break;
+        case Move::Way::Return:
+            out += '\r';
+            feeds();
+            if (column > 1) out += csi_counted(column - 1, 'C');
+            break;
+        case Move::Way::ToColumn:
+            out = csi_counted(column, 'G');
+            feeds();
+            break;
+        case Move::Way::Down:
+            feeds();
+            break;
+        case Move::Way::Forward:
+            feeds();
+            out += csi_counted(column - from->column, 'C');
+            break;
+        case Move::Way::Back:
+            feeds();
+            out += csi_counted(from->column - column, 'D');
+            break;
+        case Move::Way::Backspace:
+            feeds();
+            out.append(static_cast<std::size_t>(from->column - column), '\b');
+            break;
+    }
+    return out;
+}
+
+void FrameWriter::move_to(int row, int column, std::string& out) {
+    if (place_ && place_->row == row && place_->column == column) return;
+    out += move_sequence(place_, row, column);
     place_ = Place{row, column};
 }
 
-// When the viewport scrolled, the terminal scrolls its rows 1-24 the same way, so the rows that
-// only moved need no painting. Taken only when more rows then match than without it.
-void FrameWriter::scroll_if_cheaper(const Frame& next, std::string& out) {
-    const int k = next.scrolled;
-    if (k <= 0 || k >= viewport_rows || !abilities_.scroll_region) return;
-    auto row_equal = [](const Cell* a, const Cell* b) {
-        return std::equal(a, a + screen_columns, b);
-    };
-    auto row = [](const CellGrid& g, int r) { return g.data() + (r - 1) * screen_columns; };
-    int in_place = 0, shifted = 0;
-    for (int r = 1; r <= viewport_rows; ++r) {
-        if (row_equal(row(next.cells, r), row(shown_, r))) ++in_place;
-        if (r + k <= viewport_rows && row_equal(row(next.cells, r), row(shown_, r + k))) ++shifted;
-    }
-    if (shifted <= in_place + 1) return;
-    // The rows that come in at the bottom are erased in the attribute they will mostly need.
-    const std::uint8_t fill =
-        next.cells[static_cast<std::size_t>((viewport_rows - 1) * screen_columns)].attribute;
-    if (erases_to(fill)) set_attribute(fill, out);
-    out += "\x1b[1;24r";
-    if (abilities_.scroll_up) {
-        out += csi(k, 'S');
-    } else {
-        out += "\x1b[24H";  // line feeds at the foot of the region scroll it
-        out.append(static_cast<std::size_t>(k), '\n');
-    }
-    out += "\x1b[r";
-    place_ = Place{1, 1};  // setting the scroll region homes the cursor
-    std::copy(shown_.begin() + k * screen_columns, shown_.begin() + viewport_rows * screen_columns,
-              shown_.begin());
-    std::copy(stale_rows_.begin() + k, stale_rows_.begin() + viewport_rows, stale_rows_.begin());
-    std::fill(shown_.begin() + (viewport_rows - k) * screen_columns,
-              shown_.begin() + viewport_rows * screen_columns, Cell{' ', fill});
-    std::fill(stale_rows_.begin() + viewport_rows - k, stale_rows_.begin() + viewport_rows,
-              !erases_to(fill));
+void FrameWriter::hide_cursor(std::string& out) {
+    if (cursor_visible_ != false) out += "\x1b[?25l";
+    cursor_visible_ = false;
 }
 
-void FrameWriter::paint_cells(const Frame& next, std::string& out) {
-    for (int row = 1; row <= screen_rows; ++row) {
-        const int base = (row - 1) * screen_columns;
-        const bool stale = stale_rows_[static_cast<std::size_t>(row - 1)];
-        stale_rows_[static_cast<std::size_t>(row - 1)] = false;
-        int column = 1;
-        while (column <= screen_columns) {
-            const auto i = static_cast<std::size_t>(base + column - 1);
-            if (!stale && next.cells[i] == shown_[i]) {
-                ++column;
-                continue;
-            }
-            const Cell cell = next.cells[i];
-            // A long run of changed blanks in one attribute is erased in one sequence; to the
-            // end of the row when the terminal is no wider than the screen. Only where erasing
-            // takes the background: elsewhere the blanks are painted.
-            if (cell.character == ' ' && erases_to(cell.attribute)) {
-                int end = column;
-                while (end <= screen_columns &&
-                       next.cells[static_cast<std::size_t>(base + end - 1)] == cell)
-                    ++end;
-                const int run = end - column;
-                const bool to_row_end = end > screen_columns && terminal_columns_ == screen_columns;
-                if (to_row_end ? run > 3 : (run > 8 && abilities_.erase_characters)) {
-                    move_to(row, column, out);
-                    set_attribute(cell.attribute, out);
-                    out += to_row_end ? std::string("\x1b[K") : csi(run, 'X');
-                    std::fill_n(shown_.begin() + base + column - 1, run, cell);
-                    column = end;
-                    continue;
-                }
-            }
-            // Close gaps on the same row by rewriting unchanged cells when that is cheaper
-            // than a cursor move and needs no attribute change.
-            if (place_ && place_->row == row && place_->column < column) {
-                const int gap = column - place_->column;
-                std::string fill;
-                bool same_attribute = true;
-                for (int c = place_->column; c < column; ++c) {
-                    const Cell& g = next.cells[static_cast<std::size_t>(base + c - 1)];
-                    if (g.attribute != attribute_) same_attribute = false;
-                    fill += cp437_utf8(g.character);
-                }
-                if (same_attribute && fill.size() < csi(gap, 'C').size()) {
-                    out += fill;
-                    place_->column = column;
-                }
-            }
-            move_to(row, column, out);
-            set_attribute(cell.attribute, out);
-            out += cp437_utf8(cell.character);
-            shown_[i] = cell;
-            place_->column = column + 1;
-            ++column;
-        }
-    }
-}
-
-void FrameWriter::set_cursor(const Frame& next, std::string& out) {
-    if (!abilities_.cursor_visibility) {
-        // A cursor that cannot be hidden waits where the console's cursor is, not wherever
-        // the last cell was painted.
+void FrameWriter::finish_cursor(const Frame& next, std::string& out) {
+    const bool shown = next.cursor != CursorShape::Hidden;
+    // A cursor that cannot be hidden waits where the console's cursor is, not wherever the
+    // last cell was painted.
+    if (shown || !abilities_.cursor_visibility)
         move_to(next.cursor_row, std::min(next.cursor_column, screen_columns), out);
-        if (next.cursor != CursorShape::Hidden && abilities_.cursor_shape &&
-            cursor_shown_ != next.cursor)
-            out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
-        cursor_shown_ = next.cursor;
-        return;
+    // Blinking underline for overwrite, blinking block for insert; sent only when it changes,
+    // the terminal keeps it while the cursor is hidden.
+    if (shown && abilities_.cursor_shape && cursor_shape_ != next.cursor) {
+        out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
+        cursor_shape_ = next.cursor;
     }
-    if (next.cursor == CursorShape::Hidden) {
-        if (cursor_shown_ != CursorShape::Hidden) out += "\x1b[?25l";
-        cursor_shown_ = CursorShape::Hidden;
-        return;
-    }
-    move_to(next.cursor_row, std::min(next.cursor_column, screen_columns), out);
-    if (cursor_shown_ != next.cursor) {
-        // Blinking underline for overwrite, blinking block for insert.
-        if (abilities_.cursor_shape)
-            out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
+    if (!abilities_.cursor_visibility) return;
+    if (!shown) {
+        hide_cursor(out);
+    } else if (cursor_visible_ != true) {
         out += "\x1b[?25h";
-        cursor_shown_ = next.cursor;
+        cursor_visible_ = true;
     }
 }
 
@@ -310,37 +266,63 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
             painted_ = false;
             attribute_.reset();
             place_.reset();
-            cursor_shown_ = CursorShape::Hidden;
+            cursor_visible_ = false;
         }
         out.append(static_cast<std::size_t>(bells), '\a');
         return out;
     }
     notice_shown_ = false;
     terminal_columns_ = size.columns;
-    std::string body;
+    const std::uint8_t fill = commonest_blank_attribute(next.cells);
+    // Each way of getting there is tried on a copy of what is known of the terminal, and the
+    // one that sends the fewest bytes (the cursor's last move counted) is kept.
+    std::optional<FrameWriter> best;
+    std::string best_body;
+    std::size_t best_size = 0;
+    auto attempt = [&](const auto& prepare) {
+        FrameWriter trial = *this;
+        std::string body;
+        prepare(trial, body);
+        trial.paint_cells(next, body);
+        // The cursor's last move differs between the ways; its shape and showing do not.
+        const bool placed = next.cursor != CursorShape::Hidden || !abilities_.cursor_visibility;
+        const std::size_t size =
+            body.size() + (placed ? trial.move_size(trial.place_, next.cursor_row,
+                                                    std::min(next.cursor_column, screen_columns))
+                                  : 0);
+        if (!best || size < best_size) {
+            best_size = size;
+            best = std::move(trial);
+            best_body = std::move(body);
+        }
+    };
+    const auto clear = [fill](FrameWriter& w, std::string& body) { w.clear_screen(fill, body); };
     if (!painted_) {
-        const std::uint8_t fill = commonest_blank_attribute(next.cells);
-        attribute_.reset();
-        // The clear empties the whole terminal; where it leaves the default colours, every
-        // row of the screen is then painted.
-        if (erases_to(fill)) set_attribute(fill, body);
-        body += "\x1b[H\x1b[2J";
-        place_ = Place{1, 1};
-        shown_.fill(Cell{' ', fill});
-        stale_rows_.fill(!erases_to(fill));
-        painted_ = true;
+        // The first frame clears the whole terminal, however large.
+        attempt(clear);
     } else {
-        scroll_if_cheaper(next, body);
+        attempt([](FrameWriter&, std::string&) {});
+        // A clear must be followed by every cell that is not blank in the fill: tried only
+        // when those alone would cost less than the diff.
+        std::size_t painted_after_clear = 0;
+        for (const Cell& c : next.cells)
+            if (!(c == Cell{' ', fill})) painted_after_clear += cp437_utf8(c.character).size();
+        if (painted_after_clear < best_size) attempt(clear);
+        for (const Scroll& s : scroll_candidates(next, fill))
+            attempt(
+                [&s, fill](FrameWriter& w, std::string& body) { w.scroll_rows(s, fill, body); });
     }
-    paint_cells(next, body);
-    body.append(static_cast<std::size_t>(bells), '\a');
-    // The cursor is hidden while cells change, so it does not flicker across the screen.
-    if (!body.empty() && abilities_.cursor_visibility && cursor_shown_ != CursorShape::Hidden) {
-        out += "\x1b[?25l";
-        cursor_shown_ = CursorShape::Hidden;
-    }
-    out += body;
-    set_cursor(next, out);
+    *this = std::move(*best);
+    painted_ = true;
+    // A large frame is drawn with the cursor hidden, so that it is not seen sweeping across the
+    // screen; an echo, an edit or a paste at the entry line goes out with it where it is.
+    constexpr std::size_t large_frame = 256;
+    if (abilities_.cursor_visibility && cursor_visible_ == true &&
+        (next.cursor == CursorShape::Hidden || best_body.size() > large_frame))
+        hide_cursor(out);
+    out += best_body;
+    out.append(static_cast<std::size_t>(bells), '\a');
+    finish_cursor(next, out);
     return out;
 }
 
@@ -379,7 +361,8 @@ std::string FrameWriter::reset() const {
 void FrameWriter::forget_terminal_state() {
     attribute_.reset();
     place_.reset();
-    cursor_shown_.reset();
+    cursor_visible_.reset();
+    cursor_shape_.reset();
 }
 
 std::string FrameWriter::full_repaint(const Frame& frame, const ScreenAbilities& abilities) {

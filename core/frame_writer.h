@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/terminal.h"
 #include "core/terminal_abilities.h"
@@ -24,8 +25,10 @@ struct Frame {
     int scrolled = 0;
 };
 
-// Turns frames into terminal bytes: remembers what the terminal shows and writes only the
-// cells, attributes and cursor changes that differ, with the cheapest cursor moves.
+// Turns frames into terminal bytes: remembers what the terminal shows and sends the fewest
+// bytes it finds that make it show the next frame: the cells, attributes and cursor changes
+// that differ, after a clear or a scroll of some rows where that comes cheaper, with the
+// cheapest cursor moves.
 class FrameWriter {
   public:
     explicit FrameWriter(ScreenAbilities abilities) : abilities_(std::move(abilities)) {}
@@ -69,23 +72,50 @@ class FrameWriter {
     }
 
   private:
-    void scroll_if_cheaper(const Frame& next, std::string& out);
-    void paint_cells(const Frame& next, std::string& out);
-    void move_to(int row, int column, std::string& out);
-    void set_attribute(std::uint8_t attribute, std::string& out);
-    void append_colour(std::string& out, int cga, bool background) const;
-    void set_cursor(const Frame& next, std::string& out);
-    // Whether an erase made in `attribute` leaves what blanks painted in it would show: where
-    // erasing takes the background, and on a terminal without colour for any blank not in
-    // reverse video.
-    bool erases_to(std::uint8_t attribute) const;
-
     // Where the terminal's cursor stands; column 81 after the last column: the terminal waits
     // to wrap.
     struct Place {
         int row;
         int column;
     };
+
+    // Rows top..bottom moved by count (up when positive, down when negative) with the rows
+    // that come in blank, as the terminal can do it in one go.
+    struct Scroll {
+        int top;
+        int bottom;
+        int count;
+    };
+
+    bool can_scroll(const Scroll& s) const;
+    // The scrolls that look likely to save bytes on the way to `next`, best first.
+    std::vector<Scroll> scroll_candidates(const Frame& next, std::uint8_t fill) const;
+    void scroll_rows(const Scroll& s, std::uint8_t fill, std::string& out);
+    void clear_screen(std::uint8_t fill, std::string& out);
+    void paint_cells(const Frame& next, std::string& out);
+    void paint_row(const Frame& next, int row, std::string& out);
+    bool erase_blanks(const Frame& next, int row, int& column, std::string& out);
+    struct Move {
+        enum class Way { None, Position, Return, ToColumn, Down, Forward, Back, Backspace } way;
+        int down;  // line feeds
+        int size;  // bytes
+    };
+    Move cheapest_move(std::optional<Place> from, int row, int column) const;
+    // The cheapest bytes that take the cursor from `from` (unknown when empty) to row, column.
+    std::string move_sequence(std::optional<Place> from, int row, int column) const;
+    std::size_t move_size(std::optional<Place> from, int row, int column) const {
+        return static_cast<std::size_t>(cheapest_move(from, row, column).size);
+    }
+    void move_to(int row, int column, std::string& out);
+    void set_attribute(std::uint8_t attribute, std::string& out);
+    // Whether an erase made in `attribute` leaves what blanks painted in it would show: where
+    // erasing takes the background, and on a terminal without colour for any blank not in
+    // reverse video.
+    bool erases_to(std::uint8_t attribute) const;
+    void append_colour(std::string& out, int cga, bool background) const;
+    // The cursor where the frame has it, in its shape, shown if it is to be seen.
+    void finish_cursor(const Frame& next, std::string& out);
+    void hide_cursor(std::string& out);
 
     ScreenAbilities abilities_;
     bool painted_ = false;       // the terminal shows `shown_`
@@ -98,8 +128,9 @@ class FrameWriter {
     // What the terminal is known to have now; empty when unknown.
     std::optional<std::uint8_t> attribute_;
     std::optional<Place> place_;
-    std::optional<CursorShape> cursor_shown_;
-    int terminal_columns_ = 0;  // width of the terminal at the last render
+    std::optional<bool> cursor_visible_;
+    std::optional<CursorShape> cursor_shape_;  // the shape last asked for, shown or not
+    int terminal_columns_ = 0;                 // width of the terminal at the last render
 };
 
 }  // namespace qav

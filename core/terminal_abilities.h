@@ -22,9 +22,14 @@ struct ScreenAbilities {
     // Erased cells take the current background; without it they take the terminal's default
     // colours, so blanks in colour must be painted.
     bool back_colour_erase = true;
-    bool erase_characters = true;   // ECH, CSI n X
-    bool scroll_region = true;      // DECSTBM, CSI t;b r
-    bool scroll_up = true;          // SU, CSI n S; else line feeds at the foot of the region
+    bool erase_characters = true;     // ECH, CSI n X
+    bool scroll_region = true;        // DECSTBM, CSI t;b r
+    bool scroll_up = true;            // SU, CSI n S; else line feeds at the foot of the region
+    bool insert_delete_lines = true;  // IL and DL, CSI n L and CSI n M
+    bool move_to_column = true;       // CHA, CSI n G
+    // A character written after the last column goes on at the start of the next row, and
+    // until then the cursor waits at the last column (automatic margins that wrap late).
+    bool late_wrap = true;
     bool cursor_visibility = true;  // DECTCEM, CSI ?25 l/h
     bool cursor_shape = true;       // DECSCUSR, CSI n SP q
     // Keypad-transmit mode: on while the program runs, so that the terminal sends the key

@@ -159,6 +159,10 @@ TerminalAbilities from_description(std::string_view term, bool truecolor_claimed
     s.back_colour_erase = flag("bce");
     s.erase_characters = string_capability("ech") == "\x1b[%p1%dX";
     s.scroll_up = string_capability("indn") == "\x1b[%p1%dS";
+    s.insert_delete_lines =
+        string_capability("il") == "\x1b[%p1%dL" && string_capability("dl") == "\x1b[%p1%dM";
+    s.move_to_column = string_capability("hpa") == "\x1b[%i%p1%dG";
+    s.late_wrap = flag("am") && flag("xenl");
     s.scroll_region = string_capability("csr") == "\x1b[%i%p1%d;%p2%dr" &&
                       (s.scroll_up || string_capability("ind") == "\n");
     s.cursor_visibility = string_capability("civis").starts_with("\x1b[?25l") &&

@@ -211,7 +211,9 @@ TEST(FrameWriter, AScrolledViewportIsScrolledOnTheTerminal) {
     put_text(frame, 24, 1, "new", 7);
     frame.scrolled = 3;
     const std::string bytes = writer.render(frame, {80, 25});
-    EXPECT_NE(bytes.find("\x1b[1;24r\x1b[3S\x1b[r"), std::string::npos);
+    // The rows that only moved are not written again; row 25 stays where it is.
+    EXPECT_EQ(bytes.find("Row"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos);
     EXPECT_LT(bytes.size(), 40u);
     emulator.feed(bytes);
     EXPECT_EQ(emulator.difference(frame), "");

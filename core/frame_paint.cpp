@@ -1,0 +1,284 @@
+// The frame writer's ways of changing the cells: a clear, a scroll of some rows, and the diff
+// of each row, each sending only what the terminal has.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+
+#include "core/control_sequences.h"
+#include "core/cp437.h"
+#include "core/frame_writer.h"
+
+namespace qav {
+
+namespace {
+
+constexpr int max_scroll = 6;  // rows a scroll may move in one go
+
+const Cell* row_cells(const CellGrid& cells, int row) {
+    return cells.data() + (row - 1) * screen_columns;
+}
+
+// The UTF-8 length of each code's glyph.
+const std::array<std::uint8_t, 256> glyph_bytes = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (int code = 0; code < 256; ++code)
+        lengths[static_cast<std::size_t>(code)] =
+            static_cast<std::uint8_t>(cp437_utf8(static_cast<std::uint8_t>(code)).size());
+    return lengths;
+}();
+
+// A rough price of turning `have` into `want`: about a byte for each cell that differs, and a
+// move. Compared four cells at a time; it only ranks the scrolls worth trying, the bytes
+// themselves decide.
+int rough_cost(const Cell* have, bool stale, const Cell* want) {
+    static_assert(sizeof(Cell) == 2 && screen_columns % 4 == 0);
+    if (stale) return screen_columns + 4;
+    int cost = 0;
+    for (int c = 0; c < screen_columns; c += 4) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, have + c, sizeof a);
+        std::memcpy(&b, want + c, sizeof b);
+        if (a != b) cost += 4;
+    }
+    return cost > 0 ? cost + 4 : 0;
+}
+
+}  // namespace
+
+void FrameWriter::clear_screen(std::uint8_t fill, std::string& out) {
+    if (erases_to(fill)) set_attribute(fill, out);
+    out += "\x1b[2J";  // the cursor stays where it is
+    shown_.fill(Cell{' ', fill});
+    // Where the clear leaves the default colours, every row is painted after it.
+    stale_rows_.fill(!erases_to(fill));
+}
+
+bool FrameWriter::can_scroll(const Scroll& s) const {
+    const bool whole = s.top == 1 && s.bottom == screen_rows;
+    if (abilities_.insert_delete_lines && (s.bottom == screen_rows || abilities_.scroll_region))
+        return true;
+    // Otherwise up only: a scroll of the whole screen, or of a region.
+    return s.count > 0 && (whole || abilities_.scroll_region);
+}
+
+std::vector<FrameWriter::Scroll> FrameWriter::scroll_candidates(const Frame& next,
+                                                                std::uint8_t fill) const {
+    std::array<Cell, screen_columns> blank;
+    blank.fill(Cell{' ', fill});
+    const bool blank_stale = !erases_to(fill);
+    std::array<int, screen_rows + 1> as_is{}, incoming{};
+    for (int r = 1; r <= screen_rows; ++r) {
+        const Cell* want = row_cells(next.cells, r);
+        as_is[static_cast<std::size_t>(r)] =
+            rough_cost(row_cells(shown_, r), stale_rows_[static_cast<std::size_t>(r - 1)], want);
+        incoming[static_cast<std::size_t>(r)] = rough_cost(blank.data(), blank_stale, want);
+    }
+    // A scroll pays only where at least two rows change.
+    int changed_rows = 0;
+    for (int r = 1; r <= screen_rows; ++r)
+        if (as_is[static_cast<std::size_t>(r)] > 0) ++changed_rows;
+    std::vector<Scroll> out;
+    if (changed_rows < 2) return out;
+    std::vector<std::tuple<int, int, int, int>> found;  // gain, top, bottom, count
+    for (int k = -max_scroll; k <= max_scroll; ++k) {
+        if (k == 0) continue;
+        const int n = std::abs(k);
+        // Running sums over the rows of what each saves by taking the row k below it (above
+        // it when k < 0), and by coming in blank.
+        std::array<int, screen_rows + 1> moved{}, blanked{};
+        for (int r = 1; r <= screen_rows; ++r) {
+            const auto i = static_cast<std::size_t>(r);
+            const int from = r + k;
+            const int saved =
+                from < 1 || from > screen_rows
+                    ? 0
+                    : as_is[i] - rough_cost(row_cells(shown_, from),
+                                            stale_rows_[static_cast<std::size_t>(from - 1)],
+                                            row_cells(next.cells, r));
+            moved[i] = moved[i - 1] + saved;
+            blanked[i] = blanked[i - 1] + as_is[i] - incoming[i];
+        }
+        std::tuple<int, int, int, int> best{0, 0, 0, 0};
+        for (int top = 1; top <= screen_rows; ++top) {
+            for (int bottom = top + n; bottom <= screen_rows; ++bottom) {
+                const Scroll s{top, bottom, k};
+                if (!can_scroll(s)) continue;
+                const bool whole = top == 1 && bottom == screen_rows;
+                // The rows that move and the rows that come in.
+                const int first_moved = k > 0 ? top : top + n;
+                const int last_moved = k > 0 ? bottom - n : bottom;
+                const int first_in = k > 0 ? bottom - n + 1 : top;
+                const auto at = [](int r) { return static_cast<std::size_t>(r); };
+                const int gain = moved[at(last_moved)] - moved[at(first_moved - 1)] +
+                                 blanked[at(first_in + n - 1)] - blanked[at(first_in - 1)] -
+                                 (whole && k > 0 && abilities_.scroll_up                    ? 4
+                                  : bottom == screen_rows && abilities_.insert_delete_lines ? 8
+                                                                                            : 16);
+                if (gain > std::get<0>(best)) best = {gain, top, bottom, k};
+            }
+        }
+        if (std::get<0>(best) > 0) found.push_back(best);
+    }
+    std::sort(found.begin(), found.end(), std::greater<>());
+    // The viewport's own scroll, when it says so, and the most promising others.
+    const Scroll hinted{1, viewport_rows, next.scrolled};
+    if (next.scrolled > 0 && next.scrolled < viewport_rows && can_scroll(hinted))
+        out.push_back(hinted);
+    for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
+        const Scroll s{std::get<1>(found[i]), std::get<2>(found[i]), std::get<3>(found[i])};
+        if (out.empty() || s.top != out.front().top || s.bottom != out.front().bottom ||
+            s.count != out.front().count)
+            out.push_back(s);
+    }
+    return out;
+}
+
+void FrameWriter::scroll_rows(const Scroll& s, std::uint8_t fill, std::string& out) {
+    const int n = std::abs(s.count);
+    const bool up = s.count > 0;
+    const bool whole = s.top == 1 && s.bottom == screen_rows;
+    // The rows that come in take the background where erasing does.
+    if (erases_to(fill)) set_attribute(fill, out);
+    const std::string region =
+        "\x1b[" + std::to_string(s.top) + ';' + std::to_string(s.bottom) + 'r';
+    const Place home{1, 1};  // where setting a region leaves the cursor
+    std::string best;
+    std::optional<Place> after;
+    auto consider = [&best, &after](std::string bytes, std::optional<Place> place) {
+        if (!best.empty() && bytes.size() >= best.size()) return;
+        best = std::move(bytes);
+        after = place;
+    };
+    if (abilities_.insert_delete_lines) {
+        // Lines deleted or inserted at the region's head; terminals differ on where that
+        // leaves the cursor's column.
+        const std::string lines = csi_counted(n, up ? 'M' : 'L');
+        if (s.bottom == screen_rows) {
+            const int column = place_ && place_->column <= screen_columns ? place_->column : 1;
+            consider(move_sequence(place_, s.top, column) + lines, std::nullopt);
+        } else if (abilities_.scroll_region) {
+            consider(region + move_sequence(home, s.top, 1) + lines + "\x1b[r", home);
+        }
+    }
+    if (up) {
+        // Line feeds at the foot of the region scroll it where SU is missing.
+        const std::string feeds =
+            abilities_.scroll_up
+                ? csi_counted(n, 'S')
+                : move_sequence(whole ? place_ : std::optional(home), s.bottom, 1) +
+                      std::string(static_cast<std::size_t>(n), '\n');
+        const bool stays = abilities_.scroll_up && place_ && place_->column <= screen_columns;
+        if (whole) consider(feeds, stays ? place_ : std::optional(Place{s.bottom, 1}));
+        if (!whole && abilities_.scroll_region) consider(region + feeds + "\x1b[r", home);
+    }
+    out += best;
+    place_ = after;
+    const auto row_at = [this](int r) { return shown_.begin() + (r - 1) * screen_columns; };
+    const auto stale_at = [this](int r) { return stale_rows_.begin() + (r - 1); };
+    if (up) {
+        std::copy(row_at(s.top + n), row_at(s.bottom + 1), row_at(s.top));
+        std::copy(stale_at(s.top + n), stale_at(s.bottom + 1), stale_at(s.top));
+        std::fill(row_at(s.bottom + 1 - n), row_at(s.bottom + 1), Cell{' ', fill});
+        std::fill(stale_at(s.bottom + 1 - n), stale_at(s.bottom + 1), !erases_to(fill));
+    } else {
+        std::copy_backward(row_at(s.top), row_at(s.bottom + 1 - n), row_at(s.bottom + 1));
+        std::copy_backward(stale_at(s.top), stale_at(s.bottom + 1 - n), stale_at(s.bottom + 1));
+        std::fill(row_at(s.top), row_at(s.top + n), Cell{' ', fill});
+        std::fill(stale_at(s.top), stale_at(s.top + n), !erases_to(fill));
+    }
+}
+
+void FrameWriter::paint_cells(const Frame& next, std::string& out) {
+    for (int row = 1; row <= screen_rows; ++row) paint_row(next, row, out);
+}
+
+// Erases the run of blanks in which `column` is the first changed cell, when that takes fewer
+// bytes than writing them: to the row's end where the run reaches it, else by a count. The
+// erase may start anywhere from the run's first blank (already right or not) to this cell,
+// wherever the cursor gets to most cheaply.
+bool FrameWriter::erase_blanks(const Frame& next, int row, int& column, std::string& out) {
+    const Cell* want = row_cells(next.cells, row);
+    const Cell* have = row_cells(shown_, row);
+    const Cell cell = want[column - 1];
+    int start = column;
+    while (start > 1 && want[start - 2] == cell) --start;
+    int end = column;
+    while (end <= screen_columns && want[end - 1] == cell) ++end;
+    const bool to_row_end = end > screen_columns && terminal_columns_ == screen_columns;
+    if (!to_row_end && !abilities_.erase_characters) return false;
+    int last_changed = column;
+    for (int c = column; c < end; ++c)
+        if (!(have[c - 1] == want[c - 1])) last_changed = c;
+    int from = column;
+    std::size_t move = move_size(place_, row, column);
+    const std::size_t writing = move + static_cast<std::size_t>(last_changed - column + 1);
+    if (place_ && place_->row == row && place_->column >= start && place_->column < column) {
+        from = place_->column;
+        move = 0;
+    } else if (const std::size_t to_start = move_size(place_, row, start); to_start < move) {
+        from = start;
+        move = to_start;
+    }
+    const std::string erase =
+        to_row_end ? std::string("\x1b[K") : csi_counted(last_changed - from + 1, 'X');
+    if (move + erase.size() >= writing) return false;
+    move_to(row, from, out);
+    set_attribute(cell.attribute, out);
+    out += erase;
+    const int last = to_row_end ? screen_columns : last_changed;
+    std::fill(shown_.begin() + (row - 1) * screen_columns + from - 1,
+              shown_.begin() + (row - 1) * screen_columns + last, cell);
+    column = last + 1;
+    return true;
+}
+
+void FrameWriter::paint_row(const Frame& next, int row, std::string& out) {
+    const auto base = static_cast<std::size_t>((row - 1) * screen_columns);
+    const bool stale = stale_rows_[static_cast<std::size_t>(row - 1)];
+    stale_rows_[static_cast<std::size_t>(row - 1)] = false;
+    int column = 1;
+    while (column <= screen_columns) {
+        const auto i = base + static_cast<std::size_t>(column - 1);
+        if (!stale && next.cells[i] == shown_[i]) {
+            ++column;
+            continue;
+        }
+        const Cell cell = next.cells[i];
+        // Only where erasing takes the background: elsewhere the blanks are painted.
+        if (cell.character == ' ' && erases_to(cell.attribute) && !stale &&
+            erase_blanks(next, row, column, out))
+            continue;
+        if (place_ && place_->row == row && place_->column < column) {
+            // Close a gap on the same row by rewriting unchanged cells when that is cheaper
+            // than a cursor move and needs no attribute change.
+            const std::size_t move = move_size(place_, row, column);
+            std::size_t fill = 0;
+            bool same_attribute = true;
+            for (int c = place_->column; c < column && same_attribute && fill < move; ++c) {
+                const Cell& g = next.cells[base + static_cast<std::size_t>(c - 1)];
+                same_attribute = g.attribute == attribute_;
+                fill += glyph_bytes[g.character];
+            }
+            if (same_attribute && fill < move) {
+                for (int c = place_->column; c < column; ++c)
+                    out += cp437_utf8(next.cells[base + static_cast<std::size_t>(c - 1)].character);
+                place_->column = column;
+            }
+        }
+        // After the last column of the row above, the next character wraps to this row's
+        // start by itself.
+        if (column == 1 && abilities_.late_wrap && terminal_columns_ == screen_columns && place_ &&
+            place_->row == row - 1 && place_->column == screen_columns + 1)
+            place_ = Place{row, 1};
+        move_to(row, column, out);
+        set_attribute(cell.attribute, out);
+        out += cp437_utf8(cell.character);
+        shown_[i] = cell;
+        place_->column = column + 1;
+        ++column;
+    }
+}
+
+}  // namespace qav
