@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 #include <string>
 
 #include "core/frame_writer.h"
@@ -60,6 +61,8 @@ void expect_only_what_the_terminal_has(const TerminalEmulator& e, const ScreenAb
     EXPECT_TRUE(a.erase_characters || !e.received("CSI X"));
     EXPECT_TRUE(a.scroll_up || !e.received("CSI S"));
     EXPECT_TRUE(a.scroll_region || !e.received("CSI r"));
+    EXPECT_TRUE(a.insert_delete_lines || (!e.received("CSI L") && !e.received("CSI M")));
+    EXPECT_TRUE(a.move_to_column || !e.received("CSI G"));
     EXPECT_TRUE(a.cursor_shape || !e.received("CSI SP q"));
     if (!a.cursor_visibility) {
         EXPECT_FALSE(e.received("CSI ? 25 l"));
@@ -130,6 +133,67 @@ TEST(FrameWriterTerminals, EveryFrameShowsExactlyOnEachTerminal) {
         expect_only_what_the_terminal_has(emulator, a);
         // The scrolls went through the terminal's own scroll region where it has one.
         EXPECT_EQ(emulator.received("CSI r"), a.scroll_region);
+    }
+}
+
+// Frames that a clear and paint or a scroll of some rows serve best: the whole screen in new
+// colours, or a block of rows moved up or down anywhere on the screen, each with a few edits.
+// On each terminal the emulator shows exactly every frame, both ways were taken, and nothing
+// was sent that the terminal lacks.
+TEST(FrameWriterTerminals, ClearsAndScrollsShowExactlyOnEachTerminal) {
+    const std::regex scroll_form("\x1b\\[[0-9;]*[LMSTr]");
+    for (const char* term : described_terminals) {
+        SCOPED_TRACE(term);
+        const ScreenAbilities a = abilities_of(term);
+        TerminalEmulator emulator(emulator_for(a));
+        FrameWriter writer(a);
+        std::mt19937 random(25);
+        Frame frame = blank_frame(0x07);
+        for (int row = 1; row <= 25; row += 2)
+            put_text(frame, row, 1 + row, "Line " + std::to_string(row) + " of the page", 0x07);
+        int clears = 0, scrolls = 0;
+        for (int step = 0; step < 90; ++step) {
+            if (step % 3 == 0) {
+                const auto attribute = static_cast<std::uint8_t>(random() & 0x7F);
+                for (Cell& c : frame.cells) c.attribute = attribute;
+            } else {
+                const int top = 1 + static_cast<int>(random() % 20);
+                const int bottom = top + 2 + static_cast<int>(random() % (24 - top));
+                const int n = 1 + static_cast<int>(random() % std::min(6, bottom - top));
+                const Cell blank{' ',
+                                 frame.cells[static_cast<std::size_t>((top - 1) * 80)].attribute};
+                auto row = [&frame](int r) { return frame.cells.begin() + (r - 1) * 80; };
+                if (random() % 2 == 0) {
+                    std::copy(row(top + n), row(bottom + 1), row(top));
+                    std::fill(row(bottom + 1 - n), row(bottom + 1), blank);
+                } else {
+                    std::copy_backward(row(top), row(bottom + 1 - n), row(bottom + 1));
+                    std::fill(row(top), row(top + n), blank);
+                }
+                put_text(frame, 1 + static_cast<int>(random() % 25),
+                         1 + static_cast<int>(random() % 70), "edit", blank.attribute);
+            }
+            frame.cursor = step % 4 == 0 ? CursorShape::Underline : CursorShape::Hidden;
+            frame.cursor_row = 24;
+            frame.cursor_column = 46;
+            const std::string bytes = writer.render(frame, {80, 25});
+            if (step > 0 && bytes.find("\x1b[2J") != std::string::npos) ++clears;
+            if (std::regex_search(bytes, scroll_form)) ++scrolls;
+            emulator.feed(bytes);
+            if (a.colours == ColourDepth::Monochrome) {
+                ASSERT_EQ(text_difference(emulator, frame), "") << "step " << step;
+            } else {
+                ASSERT_EQ(emulator.difference(frame), "") << "step " << step;
+            }
+        }
+        expect_only_what_the_terminal_has(emulator, a);
+        // Where erasing takes the background a recoloured screen is cleared in its colours, and
+        // most moved blocks are scrolled; elsewhere the rows that come in are painted, so fewer
+        // scrolls pay.
+        EXPECT_GT(scrolls, a.back_colour_erase ? 20 : 2);
+        if (a.back_colour_erase) {
+            EXPECT_GT(clears, 20);
+        }
     }
 }
 

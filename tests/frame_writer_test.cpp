@@ -162,6 +162,88 @@ TEST(FrameWriter, CursorShownOnlyWhenAsked) {
     EXPECT_NE(released.find("\x1b[0m\x1b[0 q\x1b[?25h"), std::string::npos);
 }
 
+// Typing at the entry line: each character is the only byte sent, the cursor stays shown and
+// its shape goes out only when it changes. A whole screen recoloured is cleared in the new
+// colours and drawn with the cursor hidden.
+TEST(FrameWriter, AnEchoIsTheCharacterAlone) {
+    Emulator emulator;
+    FrameWriter writer(false);
+    Frame frame = blank_frame(7);
+    for (int row = 1; row <= 20; ++row) put_text(frame, row, 5, "A line of the menu", 7);
+    put_text(frame, 24, 30, "Your answer is", 7);
+    frame.cursor = CursorShape::Underline;
+    frame.cursor_row = 24;
+    frame.cursor_column = 46;
+    emulator.feed(writer.render(frame, {80, 25}));
+    struct Step {
+        char typed;  // 0: nothing typed
+        CursorShape cursor;
+        const char* bytes;
+    };
+    const Step steps[] = {
+        {'2', CursorShape::Underline, "2"},   {'8', CursorShape::Underline, "8"},
+        {0, CursorShape::Block, "\x1b[1 q"},  // insert mode: the shape alone
+        {'5', CursorShape::Block, "5"},       {0, CursorShape::Hidden, "\x1b[?25l"},
+        {0, CursorShape::Block, "\x1b[?25h"},  // shown again in the shape it kept
+    };
+    for (const Step& step : steps) {
+        if (step.typed != 0) put_text(frame, 24, frame.cursor_column++, {&step.typed, 1}, 7);
+        frame.cursor = step.cursor;
+        const std::string bytes = writer.render(frame, {80, 25});
+        EXPECT_EQ(bytes, step.bytes);
+        emulator.feed(bytes);
+        EXPECT_EQ(emulator.difference(frame), "");
+    }
+    EXPECT_EQ(emulator.cursor(), (std::pair{24, 49}));
+    for (Cell& c : frame.cells) c.attribute = 0x10;
+    const std::string recolour = writer.render(frame, {80, 25});
+    EXPECT_TRUE(recolour.starts_with("\x1b[?25l"));
+    EXPECT_NE(recolour.find("\x1b[2J"), std::string::npos);
+    EXPECT_TRUE(recolour.ends_with("\x1b[?25h"));
+    emulator.feed(recolour);
+    EXPECT_EQ(emulator.difference(frame), "");
+    EXPECT_EQ(emulator.cursor(), (std::pair{24, 49}));
+}
+
+// Rows emptied from a blank first column are erased from column 1, taking in the blank that is
+// already there, rather than after a step to column 2.
+TEST(FrameWriter, BlanksAreErasedFromWhereTheirRunBegins) {
+    Emulator emulator;
+    FrameWriter writer(false);
+    Frame frame = blank_frame(7);
+    for (int row = 1; row <= 25; ++row) put_text(frame, row, 1, "A row that stays as it is", 7);
+    for (int row = 5; row <= 7; ++row) put_text(frame, row, 1, std::string(80, ' '), 7);
+    for (int row = 5; row <= 7; ++row) put_text(frame, row, 2, "ab", 7);
+    emulator.feed(writer.render(frame, {80, 25}));
+    for (int row = 5; row <= 7; ++row) put_text(frame, row, 2, "  ", 7);
+    const std::string bytes = writer.render(frame, {80, 25});
+    EXPECT_EQ(bytes, "\x1b[5H\x1b[K\n\x1b[K\n\x1b[K");
+    emulator.feed(bytes);
+    EXPECT_EQ(emulator.difference(frame), "");
+}
+
+// A page a line shorter than the one before: its footer moves up a row by a line deleted above
+// it, not by being written again.
+TEST(FrameWriter, AFooterMovedUpARowIsScrolledNotWrittenAgain) {
+    const std::string footer =
+        " Time: 09:05:03       Please press any key to continue.      Date: 01-01-1994";
+    auto page = [&footer](int lines) {
+        Frame f = blank_frame(7);
+        for (int i = 0; i < lines; ++i) put_text(f, 16 + i, 10, "Line " + std::to_string(i), 7);
+        put_text(f, 17 + lines, 1, footer, 7);
+        return f;
+    };
+    Emulator emulator;
+    FrameWriter writer(false);
+    emulator.feed(writer.render(page(6), {80, 25}));
+    const Frame shorter = page(5);
+    const std::string bytes = writer.render(shorter, {80, 25});
+    EXPECT_EQ(bytes.find("Time"), std::string::npos);
+    EXPECT_LT(bytes.size(), 12u);
+    emulator.feed(bytes);
+    EXPECT_EQ(emulator.difference(shorter), "");
+}
+
 // A signal may come in the middle of a scroll, with the scroll region set and a sequence cut
 // short: its ending still shows the last screen, with the cursor where it stood, and gives the
 // terminal back.

@@ -71,6 +71,27 @@ TEST(TerminalDescription, AbilitiesOfTheCommonTerminals) {
     }
 }
 
+// The sequences that spare the frame writer repainting rows and long moves: line insert and
+// delete, the column address, and the wrap that waits at the last column.
+TEST(TerminalDescription, LineAndColumnAbilities) {
+    struct Case {
+        const char* term;
+        bool lines, column, late_wrap;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true}, {"linux", true, true, true},
+        {"screen", true, true, true},         {"tmux-256color", true, true, true},
+        {"vt100", false, false, true},        {"", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        const ScreenAbilities s = read_terminal_abilities(c.term, nullptr).screen;
+        EXPECT_EQ(s.insert_delete_lines, c.lines);
+        EXPECT_EQ(s.move_to_column, c.column);
+        EXPECT_EQ(s.late_wrap, c.late_wrap);
+    }
+}
+
 TEST(TerminalDescription, PaddingIsNotSent) {
     // The VT100's description pads its strings ("$<2>"); a terminal emulator wants none.
     const TerminalAbilities vt100 = read_terminal_abilities("vt100", nullptr);
