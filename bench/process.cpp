@@ -81,6 +81,7 @@ Running::Running(const std::string& program, std::vector<std::string> arguments,
     PtyTerminal::Options options;
     options.arguments = std::move(arguments);
     options.environment = std::move(environment);
+    options.note_exec = true;
     start_ = Clock::now();
     term_ = std::make_unique<PtyTerminal>(program, std::move(options));
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class Running {
             std::vector<std::string> environment = {});
     testing::PtyTerminal& term() { return *term_; }
     Clock::time_point start() const { return start_; }
+    // The moment the child called exec, on the same clock.
+    std::optional<Clock::time_point> exec_time() const { return term_->exec_time(); }
     // Found among the children that were not there before this one started: call it before
     // starting another program.
     pid_t pid();

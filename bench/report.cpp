@@ -147,26 +147,25 @@ void print_latency(const std::vector<LatencyRow>& rows) {
 
 void print_startup(const std::vector<Startup>& rows, const Transitions& t,
                    const std::vector<IdleProbe>& idle, double idle_seconds) {
+    std::printf("3. Start-up to the first frame (%d runs each), peak RSS (VmHWM) while waiting\n",
+                startup_runs);
     std::printf(
-        "3. Start-up to the first frame (%d runs each; fork/exec to first byte and to the\n",
-        startup_runs);
-    std::printf("   last byte of the settled first frame), peak RSS (VmHWM) while waiting\n\n");
-    std::printf("   %-30s %10s %10s %10s %10s %10s %7s %7s\n", "program (first screen)", "1st byte",
-                "1st byte", "settled", "settled", "CPU used", "bytes", "VmHWM");
-    std::printf("   %-30s %10s %10s %10s %10s %10s %7s %7s\n", "", "median ms", "max ms",
-                "median ms", "max ms", "median ms", "", "kB");
+        "   (start-up wall time: from exec to the first byte of the first frame; start-up CPU\n"
+        "    time: the process's time on a processor up to its settled first frame, from\n"
+        "    /proc/PID/schedstat; settled: from the fork to the last byte of that frame)\n\n");
+    std::printf("   %-30s %11s %11s %11s %10s %10s %7s %7s\n", "program (first screen)",
+                "wall time", "wall time", "CPU time", "settled", "settled", "bytes", "VmHWM");
+    std::printf("   %-30s %11s %11s %11s %10s %10s %7s %7s\n", "", "median ms", "max ms",
+                "median ms", "median ms", "max ms", "", "kB");
     for (const Startup& s : rows) {
-        std::printf("   %-30s %10s %10s %10s %10s %10s %7zu %7ld%s\n", s.program.c_str(),
+        std::printf("   %-30s %11s %11s %11s %10s %10s %7zu %7ld%s\n", s.program.c_str(),
                     ms_text(percentile(s.first_byte, 0.5)).c_str(),
                     ms_text(percentile(s.first_byte, 1.0)).c_str(),
+                    ms_text(percentile(s.cpu, 0.5)).c_str(),
                     ms_text(percentile(s.settled, 0.5)).c_str(),
-                    ms_text(percentile(s.settled, 1.0)).c_str(),
-                    ms_text(percentile(s.cpu, 0.5)).c_str(), s.bytes, s.hwm_kb,
+                    ms_text(percentile(s.settled, 1.0)).c_str(), s.bytes, s.hwm_kb,
                     s.unsettled > 0 ? "  (some runs did not settle)" : "");
     }
-    std::printf(
-        "   (CPU used: the process's time on a processor up to its settled first frame, from\n");
-    std::printf("    /proc/PID/schedstat)\n");
     std::printf(
         "\n   VmHWM after the transitions above: QAVLUBES at its menu %ld kB, QAVWORDS after "
         "the paste %ld kB, ncurses drawer %ld kB\n\n",

@@ -309,7 +309,8 @@ Startup measure_startup(const std::string& name, const std::string& path,
         PtyTerminal& t = r.term();
         const Step step = settle(t, r.start(), 0, transition_quiet, [&] { return ready(t); });
         if (!step.settled) ++s.unsettled;
-        s.first_byte.push_back(step.first_ms);
+        if (const auto exec = r.exec_time(); exec && step.first_ms >= 0)
+            s.first_byte.push_back(step.first_ms - ms_between(r.start(), *exec));
         s.settled.push_back(step.last_ms);
         s.bytes = step.bytes;
         s.hwm_kb = std::max(s.hwm_kb, status_kb(r.pid(), "VmHWM"));

@@ -94,6 +94,8 @@ double percentile(std::vector<double> values, double p);
 
 struct Startup {
     std::string program;
+    // Wall time from exec to the first byte of the first frame; from the fork to the last byte
+    // of the settled first frame; processor time used up to then.
     std::vector<double> first_byte, settled, cpu;
     long hwm_kb = -1;
     std::size_t bytes = 0;

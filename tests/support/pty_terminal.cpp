@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -25,6 +26,10 @@ PtyTerminal::PtyTerminal(const std::string& program, Options options)
     ::tcgetattr(slave_, &before_);
     int pipe_ends[2] = {-1, -1};
     if (options.input_from_pipe && ::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+    // The child writes the time on its clock just before exec; the exec closes the pipe.
+    int exec_note[2] = {-1, -1};
+    if (options.note_exec && ::pipe2(exec_note, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     child_ = ::fork();
     if (child_ == 0) {
         ::setsid();
@@ -57,12 +62,27 @@ PtyTerminal::PtyTerminal(const std::string& program, Options options)
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (options.note_exec) {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if (::write(exec_note[1], &now, sizeof now) != sizeof now) ::_exit(124);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     if (options.input_from_pipe) {
         ::close(pipe_ends[0]);
         input_pipe_ = pipe_ends[1];
+    }
+    if (options.note_exec) {
+        ::close(exec_note[1]);
+        pollfd ready{exec_note[0], POLLIN, 0};
+        timespec then{};
+        // steady_clock is CLOCK_MONOTONIC, the clock the child read.
+        if (::poll(&ready, 1, 5000) == 1 && ::read(exec_note[0], &then, sizeof then) == sizeof then)
+            exec_time_ = std::chrono::steady_clock::time_point(
+                std::chrono::seconds(then.tv_sec) + std::chrono::nanoseconds(then.tv_nsec));
+        ::close(exec_note[0]);
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }

@@ -26,6 +26,7 @@ class PtyTerminal {
         std::vector<std::string> environment;  // added to the environment, TERM included
         std::vector<std::string> arguments;
         bool input_from_pipe = false;  // standard input a pipe fed by send_to_pipe
+        bool note_exec = false;        // keep the moment the program is started (exec_time)
         std::string output_path;       // standard output to this file instead of the terminal
     };
 
@@ -81,6 +82,9 @@ class PtyTerminal {
     std::size_t bytes_received() const { return bytes_; }
     const std::string& raw_output() const { return raw_; }
 
+    // The moment the child called exec, read from the child's clock (Options::note_exec).
+    std::optional<std::chrono::steady_clock::time_point> exec_time() const { return exec_time_; }
+
   private:
     bool pump(int timeout_ms);
 
@@ -92,6 +96,7 @@ class PtyTerminal {
     bool exited_ = false;
     bool reading_ = true;
     termios before_{};
+    std::optional<std::chrono::steady_clock::time_point> exec_time_;
     TerminalEmulator emulator_;
     std::size_t bytes_ = 0;
     std::string raw_;
