@@ -778,17 +778,23 @@ struct FloorModel::Impl {
                     if (region && !traits.scroll_region &&
                         !(bottom == rows && traits.insert_delete_lines))
                         continue;
-                    int gain = 0;
+                    // Less about what the scroll itself costs, so that a cheap form wins
+                    // over a dear one that saves as much.
+                    const bool whole = !region;
+                    int gain = whole ? -(traits.scroll_by_count ? counted_cost(n) : 6 + n)
+                               : bottom == rows && traits.insert_delete_lines
+                                   ? -(5 + counted_cost(n))
+                                   : -(7 + digits(top) + digits(bottom) + counted_cost(n));
                     for (int r = top; r <= bottom; ++r) {
                         const bool incoming = k > 0 ? r > bottom - n : r < top + n;
                         gain += incoming ? fill_gain[static_cast<std::size_t>(r)]
                                          : moved[static_cast<std::size_t>(r)];
                     }
-                    if (gain > 14) scored.emplace_back(gain, top, bottom);
+                    if (gain > 0) scored.emplace_back(gain, top, bottom);
                 }
             }
             std::sort(scored.begin(), scored.end(), std::greater<>());
-            for (std::size_t i = 0; i < scored.size() && i < 3; ++i)
+            for (std::size_t i = 0; i < scored.size() && i < 4; ++i)
                 out.push_back(
                     {Op{OpKind::Pen, fill_attribute},
                      Op{OpKind::Scroll, std::get<1>(scored[i]), std::get<2>(scored[i]), k}});
