@@ -3,61 +3,19 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <tuple>
 
-#include "core/cp437.h"
+#include "bench/floor_terminal.h"
 
 namespace qav::bench {
 
+using namespace floor;
+
 namespace {
 
-constexpr int rows = screen_rows;
-constexpr int columns = screen_columns;
-constexpr int unknown = -1;   // a pen or cursor shape the terminal may have in any state
-constexpr int defaults = -2;  // a cell erased in the terminal's own colours (no back-colour erase)
 constexpr int max_scroll = 6;
 constexpr int kept_states = 48;  // cursor and colour states carried from one row to the next
-
-constexpr std::array<int, 8> cga_to_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<std::uint32_t, 16> cga_rgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-int digits(int n) {
-    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
-}
-// CSI n X with the count left out when it is one.
-int counted_cost(int n) {
-    return 3 + (n == 1 ? 0 : digits(n));
-}
-void write_counted(std::string& out, int n, char final) {
-    out += "\x1b[";
-    if (n != 1) out += std::to_string(n);
-    out += final;
-}
-
-struct Shown {
-    std::uint8_t character = ' ';
-    int attribute = defaults;
-};
-using ShownGrid = std::array<Shown, rows * columns>;
-
-bool matches(const Shown& s, const Cell& c) {
-    return s.attribute == c.attribute && s.character == c.character;
-}
-
-struct Place {
-    int row = 0;  // 0: unknown
-    int column = 0;
-    bool phantom = false;  // after the last column: the next character wraps
-    friend bool operator==(const Place&, const Place&) = default;
-};
-
-enum class OpKind { Move, Pen, Put, EraseLine, EraseChars, Clear, Scroll, Show, Hide };
-struct Op {
-    OpKind kind;
-    int a = 0, b = 0, c = 0;
-};
 
 // The ops of one row, chained to those of the rows before.
 struct Trace {
@@ -73,382 +31,13 @@ struct Entry {
     TracePtr trace;
 };
 
-struct Terminal {
-    bool known = false;
-    ShownGrid cells{};
-    Place place;
-    int pen = unknown;
-    int shape = unknown;    // CursorShape last set
-    int visible = unknown;  // 0 hidden, 1 shown
-};
-
-enum class Piece { CR, LF, BS, CUF, CUB, CUD, CUU, CHA, VPA, CUP, RI };
-struct Step {
-    Piece piece;
-    int n = 0, m = 0;
-};
-
-int step_cost(const Step& s) {
-    switch (s.piece) {
-        case Piece::CR:
-            return 1;
-        case Piece::LF:
-        case Piece::BS:
-            return s.n;
-        case Piece::RI:
-            return 2 * s.n;
-        case Piece::CUF:
-        case Piece::CUB:
-        case Piece::CUD:
-        case Piece::CUU:
-        case Piece::CHA:
-        case Piece::VPA:
-            return counted_cost(s.n);
-        case Piece::CUP:
-            if (s.m == 1) return s.n == 1 ? 3 : 3 + digits(s.n);
-            return 4 + digits(s.n) + digits(s.m);
-    }
-    return 0;
-}
-
-void emit_step(const Step& s, std::string& out) {
-    switch (s.piece) {
-        case Piece::CR:
-            out += '\r';
-            return;
-        case Piece::LF:
-            out.append(static_cast<std::size_t>(s.n), '\n');
-            return;
-        case Piece::BS:
-            out.append(static_cast<std::size_t>(s.n), '\b');
-            return;
-        case Piece::RI:
-            for (int i = 0; i < s.n; ++i) out += "\x1bM";
-            return;
-        case Piece::CUF:
-            return write_counted(out, s.n, 'C');
-        case Piece::CUB:
-            return write_counted(out, s.n, 'D');
-        case Piece::CUD:
-            return write_counted(out, s.n, 'B');
-        case Piece::CUU:
-            return write_counted(out, s.n, 'A');
-        case Piece::CHA:
-            return write_counted(out, s.n, 'G');
-        case Piece::VPA:
-            return write_counted(out, s.n, 'd');
-        case Piece::CUP:
-            out += "\x1b[";
-            if (s.n != 1 || s.m != 1) out += std::to_string(s.n);
-            if (s.m != 1) out += ';' + std::to_string(s.m);
-            out += 'H';
-            return;
-    }
-}
-
-struct Path {
-    std::array<Step, 3> steps{};
-    int count = 0;
-    int cost = 0;
-};
-
 }  // namespace
 
 struct FloorModel::Impl {
-    const TerminalTraits& traits;
-    const FloorModel& model;
+    Sequences seq;
     Terminal terminal;
-    int state_bound = 0;  // the most a carried state can save over the cheapest one
 
-    Impl(const TerminalTraits& t, const FloorModel& m) : traits(t), model(m) {
-        int longest = 0;
-        for (int a = 0; a < 256; ++a) longest = std::max(longest, pen_cost(unknown, a));
-        state_bound = longest + step_cost(Step{Piece::CUP, rows, columns});
-    }
-
-    int fill() const { return traits.back_colour_erase ? terminal.pen : defaults; }
-
-    // ---- cursor moves ----
-
-    void consider(Path& best, std::initializer_list<Step> steps) const {
-        int cost = 0;
-        for (const Step& s : steps) cost += step_cost(s);
-        if (best.count > 0 && cost >= best.cost) return;
-        best.count = 0;
-        for (const Step& s : steps) best.steps[static_cast<std::size_t>(best.count++)] = s;
-        best.cost = cost;
-    }
-
-    // The cheapest way from `from` to row, column (the cursor moves only; cells unchanged).
-    Path move(const Place& from, int row, int column) const {
-        Path best;
-        if (from.row == row && from.column == column && !from.phantom) return best;
-        consider(best, {Step{Piece::CUP, row, column}});
-        if (from.row == 0) return best;
-        // Vertical parts, with no horizontal change.
-        std::vector<Step> vertical;
-        const int down = row - from.row;
-        if (down > 0) {
-            if (down <= 8) vertical.push_back({Piece::LF, down});
-            if (traits.down_by_count) vertical.push_back({Piece::CUD, down});
-            if (traits.move_to_row) vertical.push_back({Piece::VPA, row});
-        } else if (down < 0) {
-            if (traits.up_by_count) vertical.push_back({Piece::CUU, -down});
-            if (traits.move_to_row) vertical.push_back({Piece::VPA, row});
-            if (down == -1 && traits.reverse_index) vertical.push_back({Piece::RI, 1});
-        }
-        auto with_vertical = [&](std::initializer_list<Step> horizontal) {
-            if (down == 0) {
-                consider(best, horizontal);
-                return;
-            }
-            for (const Step& v : vertical) {
-                std::array<Step, 3> all{};
-                int n = 0;
-                // After a carriage return or column address the wrap is no longer pending, so
-                // the vertical part may follow; otherwise it goes first.
-                const bool horizontal_first =
-                    horizontal.size() > 0 && (horizontal.begin()->piece == Piece::CR ||
-                                              horizontal.begin()->piece == Piece::CHA);
-                if (!horizontal_first) all[static_cast<std::size_t>(n++)] = v;
-                for (const Step& h : horizontal) all[static_cast<std::size_t>(n++)] = h;
-                if (horizontal_first) all[static_cast<std::size_t>(n++)] = v;
-                int cost = 0;
-                for (int i = 0; i < n; ++i) cost += step_cost(all[static_cast<std::size_t>(i)]);
-                if (best.count > 0 && cost >= best.cost) continue;
-                best.steps = all;
-                best.count = n;
-                best.cost = cost;
-            }
-        };
-        // From a pending wrap only a carriage return or a column address is safe.
-        if (column == 1) {
-            with_vertical({Step{Piece::CR}});
-        } else {
-            with_vertical({Step{Piece::CR}, Step{Piece::CUF, column - 1}});
-        }
-        if (traits.move_to_column) with_vertical({Step{Piece::CHA, column}});
-        if (from.phantom) return best;
-        const int right = column - from.column;
-        if (right == 0) {
-            if (down != 0) with_vertical({});
-        } else if (right > 0) {
-            with_vertical({Step{Piece::CUF, right}});
-        } else {
-            if (traits.backspace && -right <= 3) with_vertical({Step{Piece::BS, -right}});
-            if (traits.left_by_count) with_vertical({Step{Piece::CUB, -right}});
-        }
-        return best;
-    }
-
-    int move_cost(const Place& from, int row, int column) const {
-        return move(from, row, column).cost;
-    }
-
-    // ---- colours ----
-
-    void pen_parameters(int from, int to, std::vector<std::string>& params) const {
-        const int fg = to & 0x0F, bg = (to >> 4) & 7;
-        const bool blink = (to & 0x80) != 0;
-        const bool eight = traits.palette == Palette::Ansi8;
-        if (from < 0) {
-            params.push_back("0");
-            params.push_back(model.colour_parameters(fg, false));
-            if (eight && fg >= 8) params.push_back("1");
-            params.push_back(model.colour_parameters(bg, true));
-            if (blink) params.push_back("5");
-            return;
-        }
-        const int old_fg = from & 0x0F, old_bg = (from >> 4) & 7;
-        const bool old_blink = (from & 0x80) != 0;
-        if (eight) {
-            // Nothing in such a description says that bold or blink can be switched off
-            // alone: only a reset does it.
-            if ((old_fg >= 8 && fg < 8) || (old_blink && !blink)) {
-                params.clear();
-                pen_parameters(unknown, to, params);
-                return;
-            }
-            if ((old_fg & 7) != (fg & 7)) params.push_back(model.colour_parameters(fg, false));
-            if (old_fg < 8 && fg >= 8) params.push_back("1");
-        } else if (old_fg != fg) {
-            params.push_back(model.colour_parameters(fg, false));
-        }
-        if (old_bg != bg) params.push_back(model.colour_parameters(bg, true));
-        if (old_blink != blink) params.push_back(blink ? "5" : "25");
-    }
-
-    static int parameters_cost(const std::vector<std::string>& params) {
-        int cost = 3 + static_cast<int>(params.size()) - 1;
-        for (const std::string& p : params) cost += static_cast<int>(p.size());
-        return cost;
-    }
-
-    // SGR from pen `from` to attribute `to`: the changed parts, or a reset and all of them.
-    int pen(int from, int to, std::string* out) const {
-        if (from == to) return 0;
-        std::vector<std::string> changed, reset;
-        if (from >= 0) pen_parameters(from, to, changed);
-        pen_parameters(unknown, to, reset);
-        const std::vector<std::string>& use =
-            from >= 0 && parameters_cost(changed) <= parameters_cost(reset) ? changed : reset;
-        if (out != nullptr) {
-            *out += "\x1b[";
-            for (std::size_t i = 0; i < use.size(); ++i) {
-                if (i > 0) *out += ';';
-                *out += use[i];
-            }
-            *out += 'm';
-        }
-        return parameters_cost(use);
-    }
-    int pen_cost(int from, int to) const { return pen(from, to, nullptr); }
-
-    static int glyph_cost(std::uint8_t character) {
-        return static_cast<int>(cp437_utf8(character).size());
-    }
-
-    // ---- ops on the terminal ----
-
-    int apply(const Op& op, Terminal& t, std::string* out) const {
-        switch (op.kind) {
-            case OpKind::Move: {
-                const Path path = move(t.place, op.a, op.b);
-                if (out != nullptr)
-                    for (int i = 0; i < path.count; ++i)
-                        emit_step(path.steps[static_cast<std::size_t>(i)], *out);
-                t.place = Place{op.a, op.b, false};
-                return path.cost;
-            }
-            case OpKind::Pen: {
-                const int cost = pen(t.pen, op.a, out);
-                t.pen = op.a;
-                return cost;
-            }
-            case OpKind::Put: {
-                if (t.place.phantom) t.place = Place{t.place.row + 1, 1, false};
-                t.cells[static_cast<std::size_t>((t.place.row - 1) * columns + t.place.column -
-                                                 1)] =
-                    Shown{static_cast<std::uint8_t>(op.a), t.pen};
-                if (t.place.column == columns) {
-                    t.place.phantom = true;
-                } else {
-                    ++t.place.column;
-                }
-                if (out != nullptr) *out += cp437_utf8(static_cast<std::uint8_t>(op.a));
-                return glyph_cost(static_cast<std::uint8_t>(op.a));
-            }
-            case OpKind::EraseLine:
-            case OpKind::EraseChars: {
-                const int n = op.kind == OpKind::EraseLine
-                                  ? columns - t.place.column + 1
-                                  : std::min(op.a, columns - t.place.column + 1);
-                const int erased = traits.back_colour_erase ? t.pen : defaults;
-                for (int i = 0; i < n; ++i)
-                    t.cells[static_cast<std::size_t>((t.place.row - 1) * columns + t.place.column -
-                                                     1 + i)] = Shown{' ', erased};
-                if (op.kind == OpKind::EraseLine) {
-                    if (out != nullptr) *out += "\x1b[K";
-                    return 3;
-                }
-                if (out != nullptr) write_counted(*out, op.a, 'X');
-                return counted_cost(op.a);
-            }
-            case OpKind::Clear: {
-                const int erased = traits.back_colour_erase ? t.pen : defaults;
-                t.cells.fill(Shown{' ', erased});
-                t.known = true;
-                if (out != nullptr) *out += "\x1b[2J";
-                return 4;
-            }
-            case OpKind::Scroll:
-                return scroll(op.a, op.b, op.c, t, out);
-            case OpKind::Show: {
-                int cost = 0;
-                if (traits.cursor_style && t.shape != op.a) {
-                    if (out != nullptr)
-                        *out += op.a == static_cast<int>(CursorShape::Underline) ? "\x1b[3 q"
-                                                                                 : "\x1b[1 q";
-                    cost += 5;
-                    t.shape = op.a;
-                }
-                if (t.visible != 1) {
-                    if (out != nullptr) *out += "\x1b[?25h";
-                    cost += 6;
-                    t.visible = 1;
-                }
-                return cost;
-            }
-            case OpKind::Hide:
-                if (t.visible == 0) return 0;
-                if (out != nullptr) *out += "\x1b[?25l";
-                t.visible = 0;
-                return 6;
-        }
-        return 0;
-    }
-
-    // Rows top..bottom move up by k (down when negative); the rows that come in are blank.
-    // Deleting or inserting lines does it where the region reaches the bottom row; otherwise a
-    // scroll region is set around a scroll (or line feeds at its foot, reverse indexes at its
-    // head).
-    int scroll(int top, int bottom, int k, Terminal& t, std::string* out) const {
-        const int n = std::abs(k);
-        const bool whole = top == 1 && bottom == rows;
-        int by_lines = INT_MAX;
-        const int column = t.place.row > 0 && !t.place.phantom ? t.place.column : 1;
-        if (traits.insert_delete_lines && bottom == rows)
-            by_lines = move_cost(t.place, top, column) + counted_cost(n);
-        int by_region = INT_MAX;
-        if (whole || traits.scroll_region) {
-            by_region = whole ? 0 : 4 + digits(top) + digits(bottom) + 3;
-            const Place home = whole ? t.place : Place{1, 1, false};
-            if (traits.scroll_by_count) {
-                by_region += counted_cost(n);
-            } else {
-                by_region += move_cost(home, k > 0 ? bottom : top, 1) + (k > 0 ? n : 2 * n);
-            }
-        }
-        int cost = 0;
-        if (by_lines <= by_region) {
-            cost += apply(Op{OpKind::Move, top, column}, t, out);
-            if (out != nullptr) write_counted(*out, n, k > 0 ? 'M' : 'L');
-            cost += counted_cost(n);
-            t.place = Place{};  // terminals differ on where the cursor goes
-        } else {
-            if (!whole) {
-                if (out != nullptr)
-                    *out += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
-                cost += 4 + digits(top) + digits(bottom);
-                t.place = Place{1, 1, false};  // setting the region homes the cursor
-            }
-            if (traits.scroll_by_count) {
-                if (out != nullptr) write_counted(*out, n, k > 0 ? 'S' : 'T');
-                cost += counted_cost(n);
-            } else {
-                cost += apply(Op{OpKind::Move, k > 0 ? bottom : top, 1}, t, out);
-                if (out != nullptr) {
-                    for (int i = 0; i < n; ++i) *out += k > 0 ? "\n" : "\x1bM";
-                }
-                cost += k > 0 ? n : 2 * n;
-            }
-            if (!whole) {
-                if (out != nullptr) *out += "\x1b[r";
-                cost += 3;
-                t.place = Place{1, 1, false};
-            }
-        }
-        const Shown blank{' ', traits.back_colour_erase ? t.pen : defaults};
-        auto row_at = [&t](int r) { return t.cells.begin() + (r - 1) * columns; };
-        if (k > 0) {
-            std::copy(row_at(top + n), row_at(bottom + 1), row_at(top));
-            std::fill(row_at(bottom + 1 - n), row_at(bottom + 1), blank);
-        } else {
-            std::copy_backward(row_at(top), row_at(bottom + 1 - n), row_at(bottom + 1));
-            std::fill(row_at(top), row_at(top + n), blank);
-        }
-        return cost;
-    }
+    explicit Impl(const TerminalTraits& traits) : seq(traits) {}
 
     // ---- one row ----
 
@@ -474,7 +63,7 @@ struct FloorModel::Impl {
             now[static_cast<std::size_t>(c)] = shown[c - 1];
             if (erases && c >= erase_from)
                 now[static_cast<std::size_t>(c)] =
-                    Shown{' ', traits.back_colour_erase ? erase_attribute : defaults};
+                    Shown{' ', seq.traits().back_colour_erase ? erase_attribute : defaults};
             bad[static_cast<std::size_t>(c)] =
                 !matches(now[static_cast<std::size_t>(c)], target[c - 1]);
         }
@@ -506,7 +95,7 @@ struct FloorModel::Impl {
         }
         // Runs of target blanks whose changed part can be erased in one go.
         const int erase_chars_first = static_cast<int>(nodes.size());
-        if (traits.erase_characters && traits.back_colour_erase) {
+        if (seq.traits().erase_characters && seq.traits().back_colour_erase) {
             int c = 1;
             while (c <= columns) {
                 const Cell& cell = target[c - 1];
@@ -566,8 +155,8 @@ struct FloorModel::Impl {
             if (before_erase) {
                 if (limit >= erase_from) {
                     relax(erase_line, u,
-                          node.cost + move_cost(node.place, r, erase_from) +
-                              pen_cost(node.pen, erase_attribute) + 3);
+                          node.cost + seq.move_cost(node.place, r, erase_from) +
+                              seq.pen_cost(node.pen, erase_attribute) + 3);
                     limit = columns + 1;  // nothing before the erase must be written
                 }
                 last_write = std::min(limit, erase_from - 1);
@@ -579,18 +168,18 @@ struct FloorModel::Impl {
             for (int j = h + 1; j <= std::min(last_write, columns); ++j) {
                 const Cell& cell = target[j - 1];
                 const bool wraps = node.place.phantom && node.place.row == r - 1 && j == 1;
-                const int mv = wraps ? 0 : move_cost(node.place, r, j);
+                const int mv = wraps ? 0 : seq.move_cost(node.place, r, j);
                 relax(writes + j - 1, u,
-                      node.cost + mv + pen_cost(node.pen, cell.attribute) +
-                          glyph_cost(cell.character));
+                      node.cost + mv + seq.pen_cost(node.pen, cell.attribute) +
+                          Sequences::glyph_cost(cell.character));
             }
             for (int x = erase_chars_first; x < erase_chars_end; ++x) {
                 const Node& run = nodes[static_cast<std::size_t>(x)];
                 if (run.column != limit || run.after_erase != (erases && node.after_erase))
                     continue;
                 relax(x, u,
-                      node.cost + move_cost(node.place, r, run.column) +
-                          pen_cost(node.pen, run.pen) + counted_cost(run.count));
+                      node.cost + seq.move_cost(node.place, r, run.column) +
+                          seq.pen_cost(node.pen, run.pen) + Sequences::counted_cost(run.count));
             }
         };
         for (int u = 0; u < sources; ++u) expand(u);
@@ -648,7 +237,7 @@ struct FloorModel::Impl {
         if (!changed) return in;
         // Erasing to the row's end can start at any run of blanks (with back-colour erase).
         std::vector<std::pair<int, int>> variants = {{0, 0}};
-        if (traits.back_colour_erase) {
+        if (seq.traits().back_colour_erase) {
             int c = 1;
             while (c <= columns) {
                 const Cell& cell = target[c - 1];
@@ -670,7 +259,7 @@ struct FloorModel::Impl {
                   [](const Entry& a, const Entry& b) { return a.cost < b.cost; });
         std::vector<Entry> kept;
         for (const Entry& e : states) {
-            if (!kept.empty() && e.cost > kept.front().cost + state_bound) break;
+            if (!kept.empty() && e.cost > kept.front().cost + seq.state_bound()) break;
             const bool seen = std::any_of(kept.begin(), kept.end(), [&e](const Entry& k) {
                 return k.place == e.place && k.pen == e.pen;
             });
@@ -701,7 +290,7 @@ struct FloorModel::Impl {
             t.pen = e.pen;
             std::vector<Op> tail = cursor_ops(next);
             int cost = e.cost;
-            for (const Op& op : tail) cost += apply(op, t, nullptr);
+            for (const Op& op : tail) cost += seq.apply(op, t, nullptr);
             if (cost < best) {
                 best = cost;
                 chosen = &e;
@@ -743,14 +332,14 @@ struct FloorModel::Impl {
     static int rough(const Shown* from, const Cell* to) {
         int cost = 0;
         for (int c = 0; c < columns; ++c)
-            if (!matches(from[c], to[c])) cost += glyph_cost(to[c].character);
+            if (!matches(from[c], to[c])) cost += Sequences::glyph_cost(to[c].character);
         return cost;
     }
 
     std::vector<std::vector<Op>> scroll_candidates(const Frame& next) const {
         std::vector<std::vector<Op>> out;
         const int fill_attribute = blank_attributes(next, 1).front();
-        const Shown blank{' ', traits.back_colour_erase ? fill_attribute : defaults};
+        const Shown blank{' ', seq.traits().back_colour_erase ? fill_attribute : defaults};
         std::array<Shown, columns> blank_row;
         blank_row.fill(blank);
         auto shown_row = [this](int r) { return terminal.cells.data() + (r - 1) * columns; };
@@ -775,16 +364,18 @@ struct FloorModel::Impl {
             for (int top = 1; top <= rows; ++top) {
                 for (int bottom = top + n; bottom <= rows; ++bottom) {
                     const bool region = top != 1 || bottom != rows;
-                    if (region && !traits.scroll_region &&
-                        !(bottom == rows && traits.insert_delete_lines))
+                    if (region && !seq.traits().scroll_region &&
+                        !(bottom == rows && seq.traits().insert_delete_lines))
                         continue;
                     // Less about what the scroll itself costs, so that a cheap form wins
                     // over a dear one that saves as much.
                     const bool whole = !region;
-                    int gain = whole ? -(traits.scroll_by_count ? counted_cost(n) : 6 + n)
-                               : bottom == rows && traits.insert_delete_lines
-                                   ? -(5 + counted_cost(n))
-                                   : -(7 + digits(top) + digits(bottom) + counted_cost(n));
+                    int gain =
+                        whole ? -(seq.traits().scroll_by_count ? Sequences::counted_cost(n) : 6 + n)
+                        : bottom == rows && seq.traits().insert_delete_lines
+                            ? -(5 + Sequences::counted_cost(n))
+                            : -(7 + Sequences::digits(top) + Sequences::digits(bottom) +
+                                Sequences::counted_cost(n));
                     for (int r = top; r <= bottom; ++r) {
                         const bool incoming = k > 0 ? r > bottom - n : r < top + n;
                         gain += incoming ? fill_gain[static_cast<std::size_t>(r)]
@@ -816,7 +407,7 @@ struct FloorModel::Impl {
         for (const std::vector<Op>& steps : first_steps) {
             Terminal t = terminal;
             int cost = 0;
-            for (const Op& op : steps) cost += apply(op, t, nullptr);
+            for (const Op& op : steps) cost += seq.apply(op, t, nullptr);
             if (cost >= total) continue;
             std::vector<Op> ops = steps;
             const int rest = paint(t, next, ops);
@@ -829,35 +420,16 @@ struct FloorModel::Impl {
 };
 
 FloorModel::FloorModel(TerminalTraits traits)
-    : traits_(std::move(traits)), impl_(std::make_unique<Impl>(traits_, *this)) {}
+    : traits_(std::move(traits)), impl_(std::make_unique<Impl>(traits_)) {}
 
 FloorModel::~FloorModel() = default;
-
-std::string FloorModel::colour_parameters(int cga, bool background) const {
-    const auto index = static_cast<std::size_t>(cga);
-    switch (traits_.palette) {
-        case Palette::Ansi8:
-            return std::to_string((background ? 40 : 30) + cga_to_ansi[index & 7]);
-        case Palette::Ansi16:
-            if (background) return std::to_string(40 + cga_to_ansi[index & 7]);
-            return std::to_string((cga >= 8 ? 90 : 30) + cga_to_ansi[index & 7]);
-        case Palette::Indexed256:
-            return (background ? "48;5;" : "38;5;") + std::to_string(traits_.indexed[index]);
-        case Palette::Rgb: {
-            const std::uint32_t rgb = cga_rgb[index];
-            return (background ? "48;2;" : "38;2;") + std::to_string(rgb >> 16) + ';' +
-                   std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string(rgb & 0xFF);
-        }
-    }
-    return {};
-}
 
 std::string FloorModel::show(const Frame& next) {
     int total = 0;
     const std::vector<Op> ops = impl_->cheapest(next, total);
     std::string out;
     Terminal& t = impl_->terminal;
-    for (const Op& op : ops) impl_->apply(op, t, &out);
+    for (const Op& op : ops) impl_->seq.apply(op, t, &out);
     t.known = true;
     counted_ = static_cast<std::size_t>(total);
     return out;

@@ -69,9 +69,6 @@ class FloorModel {
 
     const TerminalTraits& traits() const { return traits_; }
 
-    // The SGR parameters of a CGA colour.
-    std::string colour_parameters(int cga, bool background) const;
-
     struct Impl;
 
   private:
