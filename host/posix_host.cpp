@@ -1,6 +1,7 @@
 #include "host/posix_host.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -111,8 +112,13 @@ int PosixHost::exec(const std::string& path) {
     for (std::size_t i = 1; i < arguments_.size(); ++i)
         argv.push_back(const_cast<char*>(arguments_[i].c_str()));
     argv.push_back(nullptr);
+    // The started program begins with the signal mask this one was given.
+    sigset_t held;
+    ::sigprocmask(SIG_SETMASK, &terminal_guard::caller_signal_mask(), &held);
     ::execve(path.c_str(), argv.data(), environ);
-    return errno;
+    const int error = errno;
+    ::sigprocmask(SIG_SETMASK, &held, nullptr);
+    return error;
 }
 
 std::string PosixHost::working_directory() const {

@@ -38,6 +38,8 @@ Terminal terminals[2];
 int terminal_count = 0;
 
 volatile sig_atomic_t drawing_on_terminal = 0;
+bool output_on_terminal = false;
+sigset_t caller_mask;
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t repaint_requested = 0;
 volatile sig_atomic_t resumed = 0;
@@ -187,6 +189,20 @@ int set_settings(int fd, const termios& settings) {
     return result;
 }
 
+// Under the settings given back the terminal acts on keys again: Ctrl+C or Ctrl+\, typed
+// ahead or typed just then, raises a signal and makes it drop the output it still holds, our
+// ending among it if it has not taken that yet. It gets a moment to take it first.
+constexpr long ending_settle_ms = 20;
+
+void let_the_ending_out() {
+    bool keys = false;
+    for (int i = 0; i < terminal_count; ++i) keys = keys || terminals[i].keys;
+    if (!output_on_terminal || !keys) return;
+    timespec pause{0, ending_settle_ms * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
 // Callers outside the handlers block the handled signals around these two, so that no
 // handler sees a terminal half switched.
 void leave_raw_mode_unguarded() {
@@ -257,6 +273,7 @@ void let_through(int signal_number) {
 void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
     write_ending();
+    let_the_ending_out();
     leave_raw_mode_unguarded();
     // SA_RESETHAND has put the default action back: the process now ends by this signal.
     ::raise(signal_number);
@@ -384,7 +401,9 @@ bool write_all(int fd, const char* data, std::size_t size) {
 }
 
 void take(bool input_terminal, bool output_terminal) {
+    ::sigprocmask(SIG_BLOCK, nullptr, &caller_mask);
     drawing_on_terminal = output_terminal ? 1 : 0;
+    output_on_terminal = output_terminal;
     terminal_count = 0;
     if (input_terminal) terminals[terminal_count++] = {STDIN_FILENO, true, {}, 0};
     if (output_terminal && !(input_terminal && same_device(STDIN_FILENO, STDOUT_FILENO)))
@@ -409,7 +428,11 @@ void take(bool input_terminal, bool output_terminal) {
 
 void give_back() {
     drawing_on_terminal = 0;  // the console has written the screen's ending itself
-    leave_raw_mode();
+    // Held from here to the end: a signal raised now, by a key typed ahead that the terminal
+    // acts on under its own settings again, must not end the program in place of its exit.
+    if (handlers_installed) ::sigprocmask(SIG_BLOCK, &handled_set, nullptr);
+    let_the_ending_out();
+    leave_raw_mode_unguarded();
     remove_handlers();
     if (ending_fd >= 0) ::close(ending_fd);
     ending_fd = -1;
@@ -422,6 +445,10 @@ void prepare_ending(std::string_view bytes) {
     ending_length[next] = static_cast<sig_atomic_t>(bytes.size());
     std::atomic_signal_fence(std::memory_order_release);
     ending_current = next;
+}
+
+const sigset_t& caller_signal_mask() {
+    return caller_mask;
 }
 
 int wake_descriptor() {

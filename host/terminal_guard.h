@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <stdexcept>
 #include <string_view>
@@ -20,7 +22,11 @@ namespace terminal_guard {
 // Throws StartupFailure when a terminal's settings cannot be read or set.
 void take(bool input_terminal, bool output_terminal);
 // Settings and signal handlers back as they were; the screen's own ending is the caller's.
+// After this the program only ends or starts another: the signals it handled stay held, so
+// that none ends it in place of its own exit. A program started in our place gets
+// caller_signal_mask() instead.
 void give_back();
+const sigset_t& caller_signal_mask();
 // The bytes that end the screen as it stands now, written by a signal that ends the program.
 void prepare_ending(std::string_view bytes);
 

@@ -119,6 +119,26 @@ TEST_F(Handover, StubTakesOverTheProcess) {
     }
 }
 
+// The started program begins with the signal mask this one was given, not with the signals
+// held for the ending. A shell clears its mask at start, so grep, started directly, reports it.
+TEST_F(Handover, StartedProgramGetsTheCallersSignalMask) {
+    make_file("QAVMAIN.EXE", "#!/usr/bin/env -S grep -h SigBlk /proc/self/status\n", 0755);
+    auto t = start_words();
+    t->send("29\r");
+    const int status = t->wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const auto mask = [](std::string_view line) {
+        return line.substr(line.find_last_of(" \t") + 1);
+    };
+    std::string ours;
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("SigBlk:")) ours = mask(line);
+    const int row = find_row(*t, [](const std::string& r) { return r.starts_with("SigBlk:"); });
+    ASSERT_NE(row, 0) << t->screen_text();
+    EXPECT_EQ(mask(t->row(row)), ours);
+}
+
 // Keys typed after the entry that hands over are the started program's, as they would be from
 // a keyboard buffer: nothing reads them away before it starts.
 TEST_F(Handover, KeysTypedAheadReachTheStartedProgram) {

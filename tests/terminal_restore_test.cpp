@@ -146,6 +146,30 @@ TEST(TerminalRestore, StalledTerminalCannotHoldAnEnding) {
     }
 }
 
+// Keys typed ahead of the exit are acted on under the settings given back, where Ctrl+\ (byte
+// 28) raises SIGQUIT and the terminal drops the output it still holds. The program must still end
+// with its own exit code, and its screen ending must reach the terminal.
+TEST(TerminalRestore, SignalKeysTypedAheadOfTheExitNeitherEndItNorEatTheEnding) {
+    // The keys race the exit, so each attempt may or may not land in the moment that matters.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        PtyTerminal t(QAVWORDS_PATH);
+        ASSERT_TRUE(t.wait_for_row(24, "                             Your answer is"));
+        t.set_reading(false);  // the ending waits in the terminal's queue meanwhile
+        t.send("30\r");
+        const auto limit = std::chrono::steady_clock::now() + 3s;
+        while (t.running() && std::chrono::steady_clock::now() < limit) t.send("\x1c");
+        const int status = t.wait_exit();
+        t.set_reading(true);
+        t.settle();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+        EXPECT_TRUE(t.cursor_visible());
+        EXPECT_EQ(t.cursor_shape(), 1) << "the entry line's cursor shape was left";
+    }
+}
+
 TEST(TerminalRestore, SignalIntoATranscriptWritesNoTerminalCodes) {
     char pattern[] = "/tmp/qav_transcript_XXXXXX";
     const int fd = ::mkstemp(pattern);
