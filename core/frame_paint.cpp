@@ -55,10 +55,15 @@ void FrameWriter::clear_screen(std::uint8_t fill, std::string& out) {
     stale_rows_.fill(!erases_to(fill));
 }
 
+// Rows that reach the screen's last row are the terminal's last too only on a terminal no
+// taller than the screen; on a taller one only a scroll region keeps the rows below out.
+bool FrameWriter::at_foot(const Scroll& s) const {
+    return s.bottom == screen_rows && terminal_rows_ == screen_rows;
+}
+
 bool FrameWriter::can_scroll(const Scroll& s) const {
-    const bool whole = s.top == 1 && s.bottom == screen_rows;
-    if (abilities_.insert_delete_lines && (s.bottom == screen_rows || abilities_.scroll_region))
-        return true;
+    const bool whole = s.top == 1 && at_foot(s);
+    if (abilities_.insert_delete_lines && (at_foot(s) || abilities_.scroll_region)) return true;
     // Otherwise up only: a scroll of the whole screen, or of a region.
     return s.count > 0 && (whole || abilities_.scroll_region);
 }
@@ -105,7 +110,7 @@ std::vector<FrameWriter::Scroll> FrameWriter::scroll_candidates(const Frame& nex
             for (int bottom = top + n; bottom <= screen_rows; ++bottom) {
                 const Scroll s{top, bottom, k};
                 if (!can_scroll(s)) continue;
-                const bool whole = top == 1 && bottom == screen_rows;
+                const bool whole = top == 1 && at_foot(s);
                 // The rows that move and the rows that come in.
                 const int first_moved = k > 0 ? top : top + n;
                 const int last_moved = k > 0 ? bottom - n : bottom;
@@ -113,9 +118,9 @@ std::vector<FrameWriter::Scroll> FrameWriter::scroll_candidates(const Frame& nex
                 const auto at = [](int r) { return static_cast<std::size_t>(r); };
                 const int gain = moved[at(last_moved)] - moved[at(first_moved - 1)] +
                                  blanked[at(first_in + n - 1)] - blanked[at(first_in - 1)] -
-                                 (whole && k > 0 && abilities_.scroll_up                    ? 4
-                                  : bottom == screen_rows && abilities_.insert_delete_lines ? 8
-                                                                                            : 16);
+                                 (whole && k > 0 && abilities_.scroll_up         ? 4
+                                  : at_foot(s) && abilities_.insert_delete_lines ? 8
+                                                                                 : 16);
                 if (gain > std::get<0>(best)) best = {gain, top, bottom, k};
             }
         }
@@ -138,7 +143,7 @@ std::vector<FrameWriter::Scroll> FrameWriter::scroll_candidates(const Frame& nex
 void FrameWriter::scroll_rows(const Scroll& s, std::uint8_t fill, std::string& out) {
     const int n = std::abs(s.count);
     const bool up = s.count > 0;
-    const bool whole = s.top == 1 && s.bottom == screen_rows;
+    const bool whole = s.top == 1 && at_foot(s);
     // The rows that come in take the background where erasing does.
     if (erases_to(fill)) set_attribute(fill, out);
     const std::string region =
@@ -155,7 +160,7 @@ void FrameWriter::scroll_rows(const Scroll& s, std::uint8_t fill, std::string& o
         // Lines deleted or inserted at the region's head; terminals differ on where that
         // leaves the cursor's column.
         const std::string lines = csi_counted(n, up ? 'M' : 'L');
-        if (s.bottom == screen_rows) {
+        if (at_foot(s)) {
             const int column = place_ && place_->column <= screen_columns ? place_->column : 1;
             consider(move_sequence(place_, s.top, column) + lines, std::nullopt);
         } else if (abilities_.scroll_region) {

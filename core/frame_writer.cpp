@@ -273,6 +273,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
     }
     notice_shown_ = false;
     terminal_columns_ = size.columns;
+    terminal_rows_ = size.rows;
     const std::uint8_t fill = commonest_blank_attribute(next.cells);
     // Each way of getting there is tried on a copy of what is known of the terminal, and the
     // one that sends the fewest bytes (the cursor's last move counted) is kept.

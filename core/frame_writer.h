@@ -87,6 +87,7 @@ class FrameWriter {
         int count;
     };
 
+    bool at_foot(const Scroll& s) const;
     bool can_scroll(const Scroll& s) const;
     // The scrolls that look likely to save bytes on the way to `next`, best first.
     std::vector<Scroll> scroll_candidates(const Frame& next, std::uint8_t fill) const;
@@ -130,7 +131,8 @@ class FrameWriter {
     std::optional<Place> place_;
     std::optional<bool> cursor_visible_;
     std::optional<CursorShape> cursor_shape_;  // the shape last asked for, shown or not
-    int terminal_columns_ = 0;                 // width of the terminal at the last render
+    int terminal_columns_ = 0;                 // size of the terminal at the last render
+    int terminal_rows_ = 0;
 };
 
 }  // namespace qav

@@ -138,14 +138,25 @@ TEST(FrameWriterTerminals, EveryFrameShowsExactlyOnEachTerminal) {
 
 // Frames that a clear and paint or a scroll of some rows serve best: the whole screen in new
 // colours, or a block of rows moved up or down anywhere on the screen, each with a few edits.
-// On each terminal the emulator shows exactly every frame, both ways were taken, and nothing
-// was sent that the terminal lacks.
+// On each terminal, and on a few larger than the screen, the emulator shows exactly every
+// frame, both ways were taken, and nothing was sent that the terminal lacks.
 TEST(FrameWriterTerminals, ClearsAndScrollsShowExactlyOnEachTerminal) {
+    struct Size {
+        const char* term;
+        int columns, rows;
+    };
+    std::vector<Size> sizes;
+    for (const char* term : described_terminals) sizes.push_back({term, 80, 25});
+    for (const char* term : {"xterm-256color", "linux", "screen"}) sizes.push_back({term, 100, 30});
     const std::regex scroll_form("\x1b\\[[0-9;]*[LMSTr]");
-    for (const char* term : described_terminals) {
-        SCOPED_TRACE(term);
-        const ScreenAbilities a = abilities_of(term);
-        TerminalEmulator emulator(emulator_for(a));
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::string(size.term) + " " + std::to_string(size.columns) + "x" +
+                     std::to_string(size.rows));
+        const ScreenAbilities a = abilities_of(size.term);
+        TerminalEmulator::Options options = emulator_for(a);
+        options.columns = size.columns;
+        options.rows = size.rows;
+        TerminalEmulator emulator(options);
         FrameWriter writer(a);
         std::mt19937 random(25);
         Frame frame = blank_frame(0x07);
@@ -176,7 +187,7 @@ TEST(FrameWriterTerminals, ClearsAndScrollsShowExactlyOnEachTerminal) {
             frame.cursor = step % 4 == 0 ? CursorShape::Underline : CursorShape::Hidden;
             frame.cursor_row = 24;
             frame.cursor_column = 46;
-            const std::string bytes = writer.render(frame, {80, 25});
+            const std::string bytes = writer.render(frame, {size.columns, size.rows});
             if (step > 0 && bytes.find("\x1b[2J") != std::string::npos) ++clears;
             if (std::regex_search(bytes, scroll_form)) ++scrolls;
             emulator.feed(bytes);
