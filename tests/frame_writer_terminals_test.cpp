@@ -9,29 +9,20 @@
 
 #include "core/frame_writer.h"
 #include "host/terminal_description.h"
+#include "tests/support/frames.h"
 #include "tests/support/terminal_emulator.h"
 
 namespace qav {
 namespace {
 
+using testing::blank_frame;
+using testing::put_text;
 using testing::TerminalEmulator;
 
 const char* const described_terminals[] = {
     "xterm-256color",        "st-256color",   "alacritty", "screen",
     "screen.xterm-256color", "tmux-256color", "linux",     "vt100",
 };
-
-Frame blank_frame(std::uint8_t attribute) {
-    Frame f;
-    f.cells.fill(Cell{' ', attribute});
-    return f;
-}
-
-void put_text(Frame& f, int row, int column, std::string_view text, std::uint8_t attribute) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        f.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1) + i] =
-            Cell{static_cast<std::uint8_t>(text[i]), attribute};
-}
 
 ScreenAbilities abilities_of(const char* term) {
     return read_terminal_abilities(term, nullptr).screen;

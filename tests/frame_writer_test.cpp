@@ -1,76 +1,24 @@
 #include "core/frame_writer.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <random>
 
-#include "core/cp437.h"
+#include "tests/support/frames.h"
+#include "tests/support/terminal_emulator.h"
 
 namespace qav {
 namespace {
 
-constexpr int ansi_to_cga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// A terminal emulator fed with the writer's bytes, to read back what a user would see.
-class Emulator {
-  public:
-    Emulator() : vt_(vterm_new(25, 80)) {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Emulator() { vterm_free(vt_); }
-    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-    // Compares every cell with the frame; returns the first difference as text.
-    std::string difference(const Frame& frame) {
-        for (int row = 0; row < 25; ++row) {
-            for (int col = 0; col < 80; ++col) {
-                VTermScreenCell cell{};
-                vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-                const Cell& want = frame.cells[static_cast<std::size_t>(row * 80 + col)];
-                const std::uint32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-                const int fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -1;
-                const int bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -1;
-                const int want_fg = (want.attribute & 8) + ansi_to_cga[want.attribute & 7];
-                const int want_bg = ansi_to_cga[(want.attribute >> 4) & 7];
-                // ansi_to_cga is its own inverse, so it maps CGA to ANSI too.
-                if (ch != cp437_to_unicode(want.character) || fg != want_fg || bg != want_bg ||
-                    (cell.attrs.blink != 0) != ((want.attribute & 0x80) != 0)) {
-                    return "row " + std::to_string(row + 1) + " column " + std::to_string(col + 1);
-                }
-            }
-        }
-        return "";
-    }
-    std::pair<int, int> cursor() {
-        VTermPos pos{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        return {pos.row + 1, pos.col + 1};
-    }
-
-  private:
-    VTerm* vt_;
-    VTermScreen* screen_;
-};
-
-Frame blank_frame(std::uint8_t attribute) {
-    Frame f;
-    f.cells.fill(Cell{' ', attribute});
-    return f;
-}
-
-void put_text(Frame& f, int row, int column, std::string_view text, std::uint8_t attribute) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        f.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1) + i] =
-            Cell{static_cast<std::uint8_t>(text[i]), attribute};
-}
+using testing::blank_frame;
+using testing::put_text;
+using testing::TerminalEmulator;
 
 // Random edits of random frames, each rendered as a diff: the emulator must always end up
 // showing exactly the latest frame.
 TEST(FrameWriter, DiffsAlwaysReproduceTheFrame) {
     std::mt19937 random(1994);
-    Emulator emulator;
+    TerminalEmulator emulator;
     FrameWriter writer(false);
     Frame frame = blank_frame(7);
     for (int step = 0; step < 300; ++step) {
@@ -111,7 +59,7 @@ TEST(FrameWriter, OnlyChangedCellsAreWritten) {
 }
 
 TEST(FrameWriter, FirstFrameClearsAndPaintsOnlyWhatDiffersFromTheFill) {
-    Emulator emulator;
+    TerminalEmulator emulator;
     emulator.feed(std::string(200, 'x'));  // what a previous program left
     FrameWriter writer(false);
     Frame frame = blank_frame(7);
@@ -143,7 +91,7 @@ TEST(FrameWriter, ColoursAndBlink) {
 }
 
 TEST(FrameWriter, CursorShownOnlyWhenAsked) {
-    Emulator emulator;
+    TerminalEmulator emulator;
     FrameWriter writer(false);
     Frame frame = blank_frame(7);
     frame.cursor = CursorShape::Underline;
@@ -152,7 +100,7 @@ TEST(FrameWriter, CursorShownOnlyWhenAsked) {
     const std::string shown = writer.render(frame, {80, 25});
     EXPECT_NE(shown.find("\x1b[3 q\x1b[?25h"), std::string::npos);
     emulator.feed(shown);
-    EXPECT_EQ(emulator.cursor(), (std::pair{24, 46}));
+    EXPECT_EQ(std::pair(emulator.cursor_row(), emulator.cursor_column()), (std::pair{24, 46}));
     EXPECT_EQ(writer.render(frame, {80, 25}), "");  // a wake-up with no change writes nothing
     frame.cursor = CursorShape::Block;
     EXPECT_NE(writer.render(frame, {80, 25}).find("\x1b[1 q"), std::string::npos);
@@ -166,7 +114,7 @@ TEST(FrameWriter, CursorShownOnlyWhenAsked) {
 // its shape goes out only when it changes. A whole screen recoloured is cleared in the new
 // colours and drawn with the cursor hidden.
 TEST(FrameWriter, AnEchoIsTheCharacterAlone) {
-    Emulator emulator;
+    TerminalEmulator emulator;
     FrameWriter writer(false);
     Frame frame = blank_frame(7);
     for (int row = 1; row <= 20; ++row) put_text(frame, row, 5, "A line of the menu", 7);
@@ -194,7 +142,7 @@ TEST(FrameWriter, AnEchoIsTheCharacterAlone) {
         emulator.feed(bytes);
         EXPECT_EQ(emulator.difference(frame), "");
     }
-    EXPECT_EQ(emulator.cursor(), (std::pair{24, 49}));
+    EXPECT_EQ(std::pair(emulator.cursor_row(), emulator.cursor_column()), (std::pair{24, 49}));
     for (Cell& c : frame.cells) c.attribute = 0x10;
     const std::string recolour = writer.render(frame, {80, 25});
     EXPECT_TRUE(recolour.starts_with("\x1b[?25l"));
@@ -202,13 +150,13 @@ TEST(FrameWriter, AnEchoIsTheCharacterAlone) {
     EXPECT_TRUE(recolour.ends_with("\x1b[?25h"));
     emulator.feed(recolour);
     EXPECT_EQ(emulator.difference(frame), "");
-    EXPECT_EQ(emulator.cursor(), (std::pair{24, 49}));
+    EXPECT_EQ(std::pair(emulator.cursor_row(), emulator.cursor_column()), (std::pair{24, 49}));
 }
 
 // Rows emptied from a blank first column are erased from column 1, taking in the blank that is
 // already there, rather than after a step to column 2.
 TEST(FrameWriter, BlanksAreErasedFromWhereTheirRunBegins) {
-    Emulator emulator;
+    TerminalEmulator emulator;
     FrameWriter writer(false);
     Frame frame = blank_frame(7);
     for (int row = 1; row <= 25; ++row) put_text(frame, row, 1, "A row that stays as it is", 7);
@@ -233,7 +181,7 @@ TEST(FrameWriter, AFooterMovedUpARowIsScrolledNotWrittenAgain) {
         put_text(f, 17 + lines, 1, footer, 7);
         return f;
     };
-    Emulator emulator;
+    TerminalEmulator emulator;
     FrameWriter writer(false);
     emulator.feed(writer.render(page(6), {80, 25}));
     const Frame shorter = page(5);
@@ -248,7 +196,7 @@ TEST(FrameWriter, AFooterMovedUpARowIsScrolledNotWrittenAgain) {
 // short: its ending still shows the last screen, with the cursor where it stood, and gives the
 // terminal back.
 TEST(FrameWriter, SignalEndingLandsFromAScrollCutShort) {
-    Emulator emulator;
+    TerminalEmulator emulator;
     FrameWriter writer(false);
     Frame frame = blank_frame(0x1F);
     put_text(frame, 3, 10, "Shown", 0x1E);
@@ -263,13 +211,13 @@ TEST(FrameWriter, SignalEndingLandsFromAScrollCutShort) {
     emulator.feed("\x1b[1;24r\x1b[3");
     emulator.feed(ending);
     EXPECT_EQ(emulator.difference(last), "");
-    EXPECT_EQ(emulator.cursor(), (std::pair{12, 7}));
+    EXPECT_EQ(std::pair(emulator.cursor_row(), emulator.cursor_column()), (std::pair{12, 7}));
     EXPECT_TRUE(ending.ends_with(FrameWriter::terminal_reset));
     EXPECT_EQ(writer.render(frame, {80, 25}), "") << "the writer still knows what is shown";
 }
 
 TEST(FrameWriter, SmallTerminalGetsANoticeThenTheScreenBack) {
-    Emulator emulator;
+    TerminalEmulator emulator;
     FrameWriter writer(false);
     Frame frame = blank_frame(7);
     put_text(frame, 12, 3, "Page text", 0x1F);
@@ -282,7 +230,7 @@ TEST(FrameWriter, SmallTerminalGetsANoticeThenTheScreenBack) {
 }
 
 TEST(FrameWriter, AScrolledViewportIsScrolledOnTheTerminal) {
-    Emulator emulator;
+    TerminalEmulator emulator;
     FrameWriter writer(false);
     Frame frame = blank_frame(7);
     for (int row = 1; row <= 24; ++row) put_text(frame, row, 1, "Row " + std::to_string(row), 7);
