@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view better_oil_filters_1[] = {
     "           An oil that lasts 25,000 miles needs a filter that can keep",
     "         up with it. The filter is the only thing that takes dirt,",
-    "         metal wear and soot out of the oil, and an ordinary filter",
+    "         worn metal and soot out of the oil, and an ordinary filter",
     "         was never built to do it for long.",
     "           Most filters on the parts counter use a paper element of",
     "         coarse cellulose fibers. It stops large particles but lets",

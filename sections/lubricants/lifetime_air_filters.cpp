@@ -22,8 +22,8 @@ constexpr std::string_view air_filters_1[] = {
 constexpr std::string_view air_filters_2[] = {
     "           The element is made of layers of cotton gauze held between",
     "         two screens of epoxy-coated wire mesh. A tacky filter oil on",
-    "         the cotton catches the dirt, so the filter stops finer",
-    "         particles than paper does and still lets more air pass.",
+    "         the cotton catches the dirt, and the open weave of the gauze",
+    "         lets more air through than a paper element does.",
     "         Because the dirt clings to the oiled fibers instead of",
     "         plugging the gaps between them, the filter keeps breathing",
     "         freely even when it looks dirty. A thick rubber rim seals it",
@@ -33,7 +33,7 @@ constexpr std::string_view air_filters_2[] = {
     "           The filter needs cleaning only every 25,000 to 50,000",
     "         miles of normal driving. Spray on the cleaner from the",
     "         service kit, rinse the element from the inside out, let it",
-    "         dry and oil it again. It takes about twenty minutes.",
+    "         dry on its own, which takes a few hours, and oil it again.",
 };
 constexpr std::string_view air_filters_3[] = {
     "           The filter is guaranteed for as long as you own the vehicle",

@@ -46,7 +46,7 @@ constexpr std::string_view homonyms_8[] = {
     "                 steel - a strong metal made from iron",
 };
 constexpr std::string_view homonyms_9[] = {
-    "                 tail - the end of a dog that wags",
+    "                 tail - what a happy dog wags",
     "                 tale - a story",
 };
 constexpr std::string_view homonyms_10[] = {
