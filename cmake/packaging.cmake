@@ -1,21 +1,48 @@
 # Installation, manual pages and the Debian package of the two section programs.
 include(GNUInstallDirs)
 
+set(qav_package papertrove-sections)
+
+# Debian's policy: manual pages and the changelog compressed with gzip at its best, without a
+# name or time stamp inside, so that the same sources give the same package.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(qav_compressed)
+foreach(source man/QAVLUBES.1 man/QAVWORDS.1 packaging/changelog)
+  get_filename_component(name ${source} NAME)
+  set(output ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/compressed
+                     COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${output}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+                     VERBATIM)
+  list(APPEND qav_compressed ${output})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${qav_compressed})
+
 install(TARGETS QAVLUBES QAVWORDS RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/man/QAVLUBES.1 ${PROJECT_SOURCE_DIR}/man/QAVWORDS.1
+install(FILES ${PROJECT_BINARY_DIR}/compressed/QAVLUBES.1.gz
+              ${PROJECT_BINARY_DIR}/compressed/QAVWORDS.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${PROJECT_BINARY_DIR}/compressed/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${qav_package})
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME papertrove-sections)
+set(CPACK_PACKAGE_NAME ${qav_package})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Papertrove porting team")
 set(CPACK_PACKAGE_CONTACT "Papertrove porting team <sections@papertrove.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "lubricants and word-play sections of a 1994 disk magazine, for the terminal")
-set(CPACK_PACKAGE_DESCRIPTION
-    "QAVLUBES and QAVWORDS show two sections of the floppy-disk magazine QAV's Papertrove \
-(January 1994) on an 80 x 25 text screen in a Unix terminal: numbered menus, pages of \
-articles with a time and date footer, and a screen colours menu.")
+# Lines of at most 80 columns, as the control file wants them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "QAVLUBES and QAVWORDS show two sections of the floppy-disk magazine"
+  "QAV's Papertrove (January 1994) on an 80 x 25 text screen in a Unix"
+  "terminal: numbered menus, pages of articles with a time and date footer,"
+  "and a screen colours menu."
+  "."
+  "QAVLUBES holds articles on synthetic lubricants and on becoming a dealer"
+  "of them; QAVWORDS holds homonyms, past tenses and children's sayings.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -32,4 +59,12 @@ if(QAV_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_check.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(install_check PROPERTIES
                        ENVIRONMENT "CMAKE_COMMAND=${CMAKE_COMMAND}" TIMEOUT 120)
+  # The package as Debian would judge it; a sanitizer build is no package anybody ships.
+  if(NOT QAV_SANITIZE)
+    add_test(NAME package_check
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_check.sh ${PROJECT_BINARY_DIR})
+    set_tests_properties(package_check PROPERTIES
+                         ENVIRONMENT "CPACK_COMMAND=${CMAKE_CPACK_COMMAND}" TIMEOUT 300
+                         SKIP_RETURN_CODE 77)
+  endif()
 endif()

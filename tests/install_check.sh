@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build tree into a scratch prefix and checks what a user gets: both programs, runnable
-# from there, and both manual pages, found by man, rendered without warnings, with the sections a
-# reader looks for and a redirected-use example that really works.
+# from there, and both manual pages (compressed, as Debian installs them), found by man, rendered
+# without warnings, with the sections a reader looks for and a redirected-use example that
+# really works.
 # Usage: tests/install_check.sh BUILD_DIR
 set -uo pipefail
 
@@ -44,7 +45,7 @@ sections=(NAME SYNOPSIS DESCRIPTION MENU KEYS "HANDING OVER" "REDIRECTED USE" "E
 
 for program in QAVLUBES QAVWORDS; do
     binary=$prefix/bin/$program
-    page=$prefix/share/man/man1/$program.1
+    page=$prefix/share/man/man1/$program.1.gz
 
     if [ ! -f "$binary" ] || [ ! -x "$binary" ]; then
         fail "$binary is missing or not executable"
