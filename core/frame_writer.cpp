@@ -257,7 +257,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
         out += abilities_.keypad_on;
         keypad_set_ = true;
     }
-    if (size.columns < screen_columns || size.rows < screen_rows) {
+    if (!fits(size)) {
         if (!notice_shown_) {
             if (abilities_.cursor_visibility) out += "\x1b[?25l";
             out += "\x1b[0m\x1b[H\x1b[2J";

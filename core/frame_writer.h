@@ -44,6 +44,13 @@ class FrameWriter {
         keypad_set_ = false;    // a stop's ending switched it off, or a program in between did
         forget_terminal_state();
     }
+    // Whether a terminal of this size holds the screen; a smaller one gets the notice.
+    static bool fits(TerminalSize size) {
+        return size.columns >= screen_columns && size.rows >= screen_rows;
+    }
+    // The terminal shows the notice that asks for a larger window, not the screen.
+    bool notice_shown() const { return notice_shown_; }
+
     // Leaves the terminal usable by the shell: cursor at the frame's cursor position, shown with
     // the default shape, attributes reset, keypad-transmit mode off.
     std::string release(const Frame& last);

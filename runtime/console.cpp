@@ -42,6 +42,27 @@ Console::Console(Host& host)
       output_(make_output(host, screen_)),
       input_(make_input(host)) {}
 
+// Only typed keys: what comes from a file or a pipe was not typed at an unseen screen.
+bool Console::typed_unseen() const {
+    return input_terminal_ && output_->screen_hidden();
+}
+
+KeyStatus Console::next_key(Key& key) {
+    for (;;) {
+        const KeyStatus status = input_->next_key(key);
+        if (status != KeyStatus::Key || !typed_unseen()) return status;
+        key = Key{};
+    }
+}
+
+KeyStatus Console::next_entry_key(Key& key) {
+    for (;;) {
+        const KeyStatus status = input_->next_entry_key(key);
+        if (status != KeyStatus::Key || !typed_unseen()) return status;
+        key = Key{};
+    }
+}
+
 void Console::idle() {
     output_->present();
     if (input_->wait()) output_->repaint();

@@ -31,11 +31,12 @@ class Console {
     void end_line() { output_->end_line(); }
     void beep() { output_->beep(); }
 
-    // Every key reaches the program through these two.
+    // Every key reaches the program through these two. Keys typed while the reader cannot see
+    // the screen (the terminal too small for it) are thrown away: nothing acts unseen.
     // The next key that poll_key would return, without waiting.
-    KeyStatus next_key(Key& key) { return input_->next_key(key); }
+    KeyStatus next_key(Key& key);
     // The next key for the entry line.
-    KeyStatus next_entry_key(Key& key) { return input_->next_entry_key(key); }
+    KeyStatus next_entry_key(Key& key);
     // Shows the screen, then sleeps until input may be waiting or the terminal needs painting.
     void idle();
     // Throws away every key typed so far.
@@ -54,6 +55,8 @@ class Console {
     void release();
 
   private:
+    bool typed_unseen() const;
+
     Host& host_;
     const bool input_terminal_;
     const bool output_terminal_;

@@ -33,6 +33,9 @@ class ConsoleOutput {
     virtual void repaint() = 0;
     // The last of the output, and the terminal's cursor and attributes given back.
     virtual void release() = 0;
+    // True while the reader cannot see the screen: the terminal shows the notice that asks for
+    // a larger window, or is too small for the screen now and will show it next.
+    virtual bool screen_hidden() const = 0;
 };
 
 }  // namespace qav

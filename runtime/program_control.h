@@ -15,8 +15,7 @@ extern const std::string_view module_name;
 
 // Reports the failure with its message, the module and the location of the call, waits for a
 // key when the console is the keyboard and the screen, and ends with exit code 1.
-[[noreturn]] void fatal_error(ErrorCode code,
-                              source_location where = source_location::current());
+[[noreturn]] void fatal_error(ErrorCode code, source_location where = source_location::current());
 
 // Ctrl+C in the entry line: "*Break*" at the cursor, then the same ending as end_program after
 // a key.

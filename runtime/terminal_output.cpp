@@ -83,6 +83,10 @@ void TerminalOutput::repaint() {
     writer_.invalidate();
 }
 
+bool TerminalOutput::screen_hidden() const {
+    return writer_.notice_shown() || !FrameWriter::fits(host_.terminal_size());
+}
+
 void TerminalOutput::release() {
     cursor_shape_ = CursorShape::Hidden;
     present();

@@ -23,6 +23,7 @@ class TerminalOutput final : public ConsoleOutput {
     void present() override;
     void repaint() override;
     void release() override;
+    bool screen_hidden() const override;
 
   private:
     Frame current_frame() const;

@@ -25,6 +25,7 @@ class TranscriptOutput final : public ConsoleOutput {
     void present() override;
     void repaint() override {}
     void release() override;
+    bool screen_hidden() const override { return false; }
 
   private:
     void append(std::string_view text);

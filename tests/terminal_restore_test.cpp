@@ -80,27 +80,68 @@ TEST(TerminalRestore, IgnoredSignalsStayIgnored) {
 }
 
 // Below 80 x 25 the notice stands alone, redrawn for each new size, and an ending leaves the
-// shell a fresh line under it.
+// shell a fresh line under it. The keys come from a pipe: typed keys would be thrown away.
 TEST(TerminalRestore, TooSmallNoticeFollowsTheSizeAndEndsOnANewLine) {
     const std::string notice = "Please make this window at least 80 x 25.";
     PtyTerminal::Options options;
     options.rows = 20;
     options.columns = 30;
+    options.input_from_pipe = true;
     PtyTerminal t(QAVLUBES_PATH, options);
     ASSERT_TRUE(t.wait_for_row(1, notice.substr(0, 30))) << t.screen_text();
     t.resize(20, 60);
     ASSERT_TRUE(t.wait_for_row(1, notice)) << t.screen_text();
     for (int row = 2; row <= 20; ++row) EXPECT_EQ(t.row(row), "") << row;
     EXPECT_FALSE(t.cursor_visible());
-    t.send("xxx");
+    t.send_to_pipe("xxx");
     t.settle();
-    t.send("30\r");
+    t.send_to_pipe("30\r");
     const int status = t.wait_exit();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(t.cursor_row(), 2);
     EXPECT_EQ(t.cursor_column(), 1);
     EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+}
+
+// Keys typed while the notice shows would act on a screen nobody sees: they are thrown away,
+// and the screen takes keys again once it is back.
+TEST(TerminalRestore, KeysTypedUnderTheNoticeAreThrownAway) {
+    const std::string notice = "Please make this window at least 80 x 25.";
+    {
+        SCOPED_TRACE("started too narrow, the opening pages and the exit typed blind");
+        PtyTerminal::Options options;
+        options.columns = 79;
+        PtyTerminal t(QAVLUBES_PATH, options);
+        ASSERT_TRUE(t.wait_for_row(1, notice)) << t.screen_text();
+        t.send("\r\r\r30\r");
+        t.settle(300ms);
+        ASSERT_TRUE(t.running());
+        t.resize(25, 80);
+        ASSERT_TRUE(t.wait_for_row(7, "                       Welcome to QAV's Papertrove"))
+            << t.screen_text();
+        t.send("x");
+        EXPECT_TRUE(t.wait_until([&] { return t.row(7).find("Welcome") == std::string::npos; }))
+            << t.screen_text();
+    }
+    {
+        SCOPED_TRACE("shrunk at the menu, an answer typed blind");
+        PtyTerminal t(QAVWORDS_PATH);
+        const std::string prompt = "                             Your answer is";
+        ASSERT_TRUE(t.wait_for_row(24, prompt)) << t.screen_text();
+        t.resize(24, 80);
+        ASSERT_TRUE(t.wait_for_row(1, notice)) << t.screen_text();
+        t.send("30\r");
+        t.settle(300ms);
+        ASSERT_TRUE(t.running());
+        t.resize(25, 80);
+        ASSERT_TRUE(t.wait_for_row(8, menu_title)) << t.screen_text();
+        EXPECT_EQ(t.row(24), prompt) << "the typed answer reached the entry line";
+        t.send("30\r");
+        const int status = t.wait_exit();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 // A terminal that stopped reading cannot hold an ending: the signal still ends the program at
