@@ -9,12 +9,17 @@ target_link_options(qav_host PUBLIC
 set_property(TARGET qav_host APPEND PROPERTY INTERFACE_LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/host/web_host.js)
 
-foreach(program QAVLUBES QAVWORDS)
-  target_link_options(${program} PRIVATE
-    -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createProgram -sENVIRONMENT=web
-    # The small allocator: the programs allocate little and briefly.
-    -sMALLOC=emmalloc)
-endforeach()
+# Both programs in one module, started with the name of the one the page shows: their code
+# is the same but for the content, so it comes and is cached once.
+add_executable(papertrove web/programs_main.cpp)
+target_link_libraries(papertrove PRIVATE qav_lubricants qav_wordplay)
+target_link_options(papertrove PRIVATE
+  -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createProgram -sENVIRONMENT=web
+  # No file system: the page has no files for a hand-over to find (WebHost::has_files), and
+  # two thirds of the glue code and its start-up go with it.
+  -sFILESYSTEM=0
+  # The small allocator: the programs allocate little and briefly.
+  -sMALLOC=emmalloc)
 
 # Prints the code page's glyphs, so that the font carries exactly those.
 add_executable(qav_cp437_glyphs web/cp437_glyphs.cpp)
@@ -33,10 +38,10 @@ add_custom_command(
   COMMAND node ${CMAKE_SOURCE_DIR}/web/build-site.mjs
           --page ${CMAKE_SOURCE_DIR}/web/page
           --modules ${npm_modules}
-          --programs $<TARGET_FILE_DIR:QAVLUBES>
+          --programs $<TARGET_FILE_DIR:papertrove>
           --glyphs $<TARGET_FILE:qav_cp437_glyphs>
           --out ${CMAKE_BINARY_DIR}/site
-  DEPENDS QAVLUBES QAVWORDS qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/web/build-site.mjs
+  DEPENDS papertrove qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/web/build-site.mjs
           ${CMAKE_SOURCE_DIR}/package-lock.json
   COMMENT "Assembling the web site in ${CMAKE_BINARY_DIR}/site"
   VERBATIM)

@@ -55,6 +55,9 @@ class Host {
     // Replaces this process; returns the errno of a failed execve.
     virtual int exec(const std::string& path) = 0;
     virtual std::string working_directory() const = 0;
+    // False for a host without any files, such as a web page: a program to hand over to is
+    // then found nowhere, as in an empty folder, and no file system is asked.
+    virtual bool has_files() const { return true; }
 };
 
 }  // namespace qav

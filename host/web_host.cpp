@@ -1,7 +1,6 @@
 #include "host/web_host.h"
 
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,20 +12,22 @@ int qav_web_read(char* into, int max);
 void qav_web_wait(int timeout_ms);
 void qav_web_local_time(int* fields);
 void qav_web_exit(int code);
+int qav_web_program(char* into, int max);
 }
 
 namespace qav {
 
 namespace {
 
-// Stands for C:\. The page carries no other programs of the magazine, so it stays empty and
-// a hand-over finds nothing, as in an empty folder.
+// Stands for C:\, which holds nothing here (has_files).
 constexpr char disk_folder[] = "/disk";
 
 }  // namespace
 
-WebHost::WebHost() {
-    ::mkdir(disk_folder, 0755);
+std::string_view web_program_name() {
+    static char name[16];
+    static const int size = qav_web_program(name, sizeof name);
+    return std::string_view(name, static_cast<std::size_t>(size));
 }
 
 void WebHost::write_output(std::string_view bytes) {

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 
 namespace qav {
+
+// The program the page asked for, by its DOS name, as the page gave it.
+std::string_view web_program_name();
 
 // The host in a web page: the terminal is a terminal emulator in the page, fixed at 80 x 25
 // with 24-bit colour; its keys wait in the page until the program takes them. The waits give
 // the browser back its thread until a key comes or the time is up.
 class WebHost final : public Host {
   public:
-    WebHost();
-
     bool input_is_terminal() const override { return true; }
     bool output_is_terminal() const override { return true; }
     void write_output(std::string_view bytes) override;
@@ -26,6 +28,9 @@ class WebHost final : public Host {
     [[noreturn]] void exit_process(int code) override;
     int exec(const std::string& path) override;
     std::string working_directory() const override;
+    // The page carries no other programs of the magazine: a hand-over finds nothing, as in
+    // an empty folder.
+    bool has_files() const override { return false; }
 };
 
 }  // namespace qav

@@ -1,5 +1,6 @@
 // The page's half of the web host. The page passes `terminal` when it creates the program:
-// write(bytes), read(into) -> count, wait(timeoutMs, wakeUp) and exit(code).
+// write(bytes), read(into) -> count, wait(timeoutMs, wakeUp) and exit(code); and `program`,
+// the name of the program to run.
 mergeInto(LibraryManager.library, {
   qav_web_write: function (data, size) {
     // A copy: the terminal may parse it after the program has reused the memory.
@@ -18,6 +19,12 @@ mergeInto(LibraryManager.library, {
     HEAP32.set([now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getHours(),
                 now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)],
                fields >> 2);
+  },
+  qav_web_program: function (into, max) {
+    var name = String(Module['program']);
+    var n = Math.min(name.length, max);
+    for (var i = 0; i < n; ++i) HEAPU8[into + i] = name.charCodeAt(i) & 0xff;
+    return n;
   },
   qav_web_exit: function (code) {
     Module['terminal'].exit(code);

@@ -250,22 +250,30 @@ TEST_F(ProgramControl, RunProgramExecsTheFoundFileAndReportsAFailedExec) {
 
 TEST_F(ProgramControl, RunProgramReportsWhatStopsItBeforeLeaving) {
     make_file("QAVMAIN.EXE", 0644);
+    make_file("QAVRUN.EXE");
     struct RefusalCase {
         std::string name;
         bool directory_readable;
         std::string_view message;
+        bool host_has_files = true;
     };
     const RefusalCase cases[] = {
         {"QAVCOLD.exe", true, "File not found"},
         {"QAVMAIN.EXE", true, "Path/File access error"},  // not executable
         {"QAV|MAIN.EXE", true, "Bad file name"},
         {"QAVMAIN.EXE", false, "Device unavailable"},
+        // A host without files finds nothing, even where a program is there to be found;
+        // the name itself is still judged first.
+        {"QAVRUN.EXE", true, "File not found", false},
+        {"QAV|RUN.EXE", true, "Bad file name", false},
     };
     for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.name + (c.directory_readable ? "" : " in an unreadable directory"));
+        SCOPED_TRACE(c.name + (c.directory_readable ? "" : " in an unreadable directory") +
+                     (c.host_has_files ? "" : " on a host without files"));
         ScriptedHost host;
         host.output_terminal = false;
         host.directory = c.directory_readable ? dir_ : "";
+        host.files = c.host_has_files;
         EXPECT_EQ(run_program_on(host, [&] { run_program(c.name); }), 1);
         EXPECT_TRUE(host.execs.empty());
         EXPECT_NE(address_after(host.output, "\r\n" + report_lead(c.message), "\r\n"), "")

@@ -15,7 +15,8 @@ for (const name of ['page', 'modules', 'programs', 'glyphs', 'out']) {
   if (!arg[name]) throw new Error(`build-site: --${name} is missing`);
 }
 
-const programs = ['QAVLUBES', 'QAVWORDS'];
+// Both programs, in one module.
+const programFiles = ['papertrove.js', 'papertrove.wasm'];
 const fontName = 'dejavu-sans-mono-cp437.woff2';
 
 rmSync(arg.out, { recursive: true, force: true });
@@ -29,9 +30,7 @@ copy(join(xterm, 'css/xterm.css'), 'xterm.css');
 copy(join(xterm, 'LICENSE'), 'licenses/xterm.txt');
 const fontPackage = join(arg.modules, '@fontsource/dejavu-mono');
 copy(join(fontPackage, 'LICENSE'), 'licenses/dejavu-fonts.txt');
-for (const program of programs) {
-  for (const ext of ['js', 'wasm']) copy(join(arg.programs, `${program}.${ext}`), `${program}.${ext}`);
-}
+for (const file of programFiles) copy(join(arg.programs, file), file);
 
 // The font: only the 256 glyphs the screen can show, without hinting (the browser scales it),
 // a tenth of the whole face. Emscripten's output for node fetches its .wasm unless told not to.
@@ -48,7 +47,7 @@ execFileSync(fontPython(), [
 // The service worker caches every file under a name made from their contents, so that a new
 // build replaces the old copy and an unchanged one is not fetched again.
 const files = ['index.html', 'page.css', 'page.js', 'xterm.mjs', 'xterm.css', fontName,
-               ...programs.flatMap((p) => [`${p}.js`, `${p}.wasm`])];
+               ...programFiles];
 const hash = createHash('sha256');
 for (const file of files) hash.update(file).update(readFileSync(join(arg.out, file)));
 const worker = readFileSync(join(arg.page, 'sw.js'), 'utf8')

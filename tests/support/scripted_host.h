@@ -26,6 +26,7 @@ class ScriptedHost final : public Host {
     TerminalSize size{};
     LocalTime time{1994, 1, 1, 9, 5, 3, 0};
     std::string directory = "/nonexistent";
+    bool files = true;  // false: a host without files, where no program is ever found
 
     std::string output;  // every byte written
     int writes = 0;      // one per frame
@@ -59,6 +60,7 @@ class ScriptedHost final : public Host {
         return exec_errno;
     }
     std::string working_directory() const override { return directory; }
+    bool has_files() const override { return files; }
 
     // Where output went since the last call: for checking one step's bytes.
     std::string take_output();

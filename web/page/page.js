@@ -1,6 +1,8 @@
 // The web edition's page: a terminal emulator that is fed the program's own terminal bytes, the
 // keys that a browser keeps for itself as buttons, and window.qav for tests and scripts.
 const PROGRAMS = ['QAVLUBES', 'QAVWORDS'];
+// Both programs are in one module; the page tells it which one to run.
+const MODULE = 'papertrove';
 const COLUMNS = 80;
 const ROWS = 25;
 const FONT = 'DejaVu Sans Mono CP437';
@@ -185,7 +187,7 @@ async function main() {
     return;
   }
   // The program's files first: they come while the terminal emulator loads.
-  const parts = Promise.all([compile(`${program}.wasm`), import(`./${program}.js`)]);
+  const parts = Promise.all([compile(`${MODULE}.wasm`), import(`./${MODULE}.js`)]);
   const emulator = import('./xterm.mjs');
   const font = document.fonts.load(`16px "${FONT}"`);
 
@@ -209,6 +211,7 @@ async function main() {
       term.focus();
     }
     return createProgram({
+      program,
       terminal: connection,
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
