@@ -4,9 +4,11 @@
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 import { launchBrowser, quiet, site } from '../tests/web/support.mjs';
+import { emulatorStyle, inlineEmulator } from '../web/inline-emulator.mjs';
 import { serve } from '../web/serve.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 10);
@@ -33,11 +35,16 @@ server.on('request', (request, response) => response.on('finish', () => {
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launchBrowser();
 
-// The first frame as the terminal has taken it in, and the next animation frame (painted).
+// The first frame as the terminal has taken it in, and the next animation frame (painted),
+// told on the console: waiting with waitForFunction would put Playwright's own script into the
+// page while it starts, on the thread whose time is measured.
 const firstFrameProbe = () => {
   addEventListener('qav-frame', () => {
     window.benchFirstFrame = performance.now();
-    requestAnimationFrame(() => { window.benchPainted = performance.now(); });
+    requestAnimationFrame(() => {
+      window.benchPainted = performance.now();
+      console.log('bench: painted');
+    });
   }, { once: true });
 };
 
@@ -45,8 +52,10 @@ async function fresh(query = '', base = url) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 720 } });
   const page = await context.newPage();
   await page.addInitScript(firstFrameProbe);
-  await page.goto(base + query);
-  await page.waitForFunction(() => window.benchPainted !== undefined, null, { timeout: 10_000 });
+  const painted = page.waitForEvent('console', {
+    predicate: (message) => message.text() === 'bench: painted', timeout: 10_000 });
+  await page.goto(base + query, { waitUntil: 'commit' });
+  await painted;
   return { context, page };
 }
 
@@ -64,20 +73,27 @@ function bytesOf(paths) {
 
 console.log(`Web edition, headless Chromium ${browser.version()}, ${RUNS} fresh contexts`);
 
-// 1. Navigation to the first screen.
+// 1. Navigation to the first screen, and the page's own marks on the way there.
+const MARKS = ['qav-terminal-open', 'qav-program-output'];
 for (const program of ['QAVLUBES', 'QAVWORDS']) {
   const parsed = [];
   const painted = [];
+  const marks = Object.fromEntries(MARKS.map((name) => [name, []]));
   for (let i = 0; i < RUNS; ++i) {
     const { context, page } = await fresh(`index.html?program=${program}`);
-    const [f, p] = await page.evaluate(() => [window.benchFirstFrame, window.benchPainted]);
+    const [f, p, at] = await page.evaluate((names) => [
+      window.benchFirstFrame, window.benchPainted,
+      names.map((name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN)], MARKS);
     parsed.push(f);
     painted.push(p);
+    MARKS.forEach((name, k) => marks[name].push(at[k]));
     await context.close();
   }
   console.log(`first screen ${program}: median ${ms(median(parsed))} to the frame in the ` +
               `terminal, ${ms(median(painted))} painted (min ${ms(Math.min(...painted))}, ` +
-              `max ${ms(Math.max(...painted))})`);
+              `max ${ms(Math.max(...painted))}); terminal open at ` +
+              `${ms(median(marks['qav-terminal-open']))}, the program's first output at ` +
+              `${ms(median(marks['qav-program-output']))}`);
 }
 
 // The yardstick: the terminal emulator alone, in a bare page that writes a screen of the same
@@ -86,32 +102,36 @@ for (const program of ['QAVLUBES', 'QAVWORDS']) {
   const { context, page } = await fresh();
   const rows = await page.evaluate(() => window.qav.rows());
   await context.close();
+  // Built as the page is: the emulator and its style sheet inside it, the font preloaded.
   const bare = mkdtempSync(join(tmpdir(), 'qav-floor-'));
-  for (const file of ['xterm.mjs', 'xterm.css', 'dejavu-sans-mono-cp437.woff2']) {
-    copyFileSync(join(site, file), join(bare, file));
-  }
-  writeFileSync(join(bare, 'index.html'), '<!doctype html><meta charset="utf-8">' +
-    '<link rel="stylesheet" href="xterm.css"><style>@font-face { font-family: F; ' +
-    'src: url(dejavu-sans-mono-cp437.woff2) }</style><script type="module" src="floor.js">' +
-    '</script><div id="screen"></div>');
+  const font = 'dejavu-sans-mono-cp437.woff2';
+  copyFileSync(join(site, font), join(bare, font));
+  const modules = fileURLToPath(new URL('../node_modules', import.meta.url));
   const frame = '\x1b[2J' + rows.map((row, i) => `\x1b[${i + 1};1H${row}`).join('');
-  writeFileSync(join(bare, 'floor.js'), `import { Terminal } from './xterm.mjs';
+  const floor = `
 await document.fonts.load('16px F');
+const { Terminal } = globalThis.qavEmulator;
 const term = new Terminal({ cols: 80, rows: 25, fontFamily: 'F', fontSize: 21 });
 term.open(document.getElementById('screen'));
-term.write(${JSON.stringify(frame)}, () => dispatchEvent(new Event('qav-frame')));`);
-  const floor = await serve(bare, 0);
+term.write(${JSON.stringify(frame)}, () => dispatchEvent(new Event('qav-frame')));`;
+  writeFileSync(join(bare, 'index.html'), '<!doctype html><meta charset="utf-8">' +
+    `<link rel="preload" href="${font}" as="font" type="font/woff2" crossorigin>` +
+    `<style>${emulatorStyle(modules)}@font-face { font-family: F; src: url(${font}) }</style>` +
+    `<script type="module">${inlineEmulator(modules)}</script>` +
+    `<script type="module">${floor}</script><div id="screen"></div>`);
+  const bareServer = await serve(bare, 0);
   const parsed = [];
   const painted = [];
   for (let i = 0; i < RUNS; ++i) {
-    const { context: c, page: p } = await fresh('', `http://127.0.0.1:${floor.address().port}/`);
+    const bareUrl = `http://127.0.0.1:${bareServer.address().port}/`;
+    const { context: c, page: p } = await fresh('', bareUrl);
     const [f, q] = await p.evaluate(() => [window.benchFirstFrame, window.benchPainted]);
     parsed.push(f);
     painted.push(q);
     await c.close();
   }
-  floor.closeAllConnections();
-  floor.close();
+  bareServer.closeAllConnections();
+  bareServer.close();
   rmSync(bare, { recursive: true });
   console.log(`first screen of the terminal emulator alone: median ${ms(median(parsed))} to the ` +
               `frame in the terminal, ${ms(median(painted))} painted`);

@@ -10,11 +10,12 @@ set_property(TARGET qav_host APPEND PROPERTY INTERFACE_LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/host/web_host.js)
 
 # Both programs in one module, started with the name of the one the page shows: their code
-# is the same but for the content, so it comes and is cached once.
+# is the same but for the content, so it comes and is cached once. Its glue code is a classic
+# script that the site build writes into the page, where it defines qavCreateProgram.
 add_executable(papertrove web/programs_main.cpp)
 target_link_libraries(papertrove PRIVATE qav_lubricants qav_wordplay)
 target_link_options(papertrove PRIVATE
-  -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=createProgram -sENVIRONMENT=web
+  -sMODULARIZE -sEXPORT_NAME=qavCreateProgram -sENVIRONMENT=web
   # No file system: the page has no files for a hand-over to find (WebHost::has_files), and
   # two thirds of the glue code and its start-up go with it.
   -sFILESYSTEM=0
@@ -42,6 +43,7 @@ add_custom_command(
           --glyphs $<TARGET_FILE:qav_cp437_glyphs>
           --out ${CMAKE_BINARY_DIR}/site
   DEPENDS papertrove qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/web/build-site.mjs
+          ${CMAKE_SOURCE_DIR}/web/inline-emulator.mjs
           ${CMAKE_SOURCE_DIR}/package-lock.json
   COMMENT "Assembling the web site in ${CMAKE_BINARY_DIR}/site"
   VERBATIM)

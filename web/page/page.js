@@ -1,8 +1,6 @@
 // The web edition's page: a terminal emulator that is fed the program's own terminal bytes, the
 // keys that a browser keeps for itself as buttons, and window.qav for tests and scripts.
 const PROGRAMS = ['QAVLUBES', 'QAVWORDS'];
-// Both programs are in one module; the page tells it which one to run.
-const MODULE = 'papertrove';
 const COLUMNS = 80;
 const ROWS = 25;
 const FONT = 'DejaVu Sans Mono CP437';
@@ -26,24 +24,58 @@ for (const link of document.querySelectorAll('#bar a[data-program]')) {
 }
 
 // What the program writes, kept until the terminal emulator is up: the program may well be
-// ready first.
+// ready first. What it wrote by then goes into the terminal before the terminal is on the
+// page, so that the first paint is the program's screen rather than a blank one; frames are
+// told of (qav-frame) only once they can be seen.
 class Display {
   constructor() {
     this.term = null;
     this.early = [];
-  }
-
-  attach(term) {
-    this.term = term;
-    for (const bytes of this.early) term.write(bytes, frameShown);
-    this.early = null;
+    this.wrote = false;
+    this.shown = false;
+    this.untold = false;
   }
 
   write(bytes) {
+    if (!this.wrote) {
+      this.wrote = true;
+      performance.mark('qav-program-output');
+    }
     if (this.term) {
-      this.term.write(bytes, frameShown);
+      this.term.write(bytes, () => this.parsed());
     } else {
       this.early.push(bytes);
+    }
+  }
+
+  // Resolves once what the program wrote so far is in the terminal.
+  take(term) {
+    this.term = term;
+    const early = this.early;
+    this.early = null;
+    return new Promise((resolve) => {
+      if (!early.length) resolve();
+      early.forEach((bytes, i) => term.write(bytes, () => {
+        this.parsed();
+        if (i === early.length - 1) resolve();
+      }));
+    });
+  }
+
+  // The terminal is on the page.
+  show() {
+    this.shown = true;
+    if (this.untold) {
+      this.untold = false;
+      frameShown();
+    }
+  }
+
+  parsed() {
+    if (this.shown) {
+      frameShown();
+    } else {
+      this.untold = true;
     }
   }
 }
@@ -100,28 +132,27 @@ class Connection {
   }
 }
 
+// What can wait until the first screen is painted.
+const afterFirstPaint = [];
 let firstFrame = true;
 function frameShown() {
   if (firstFrame) {
     firstFrame = false;
-    // Cached for reading offline, once the first screen is up.
-    if ('serviceWorker' in navigator) {
-      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline copy:', e));
-    }
+    performance.mark('qav-first-frame');
+    // After the animation frame in which the terminal paints it.
+    requestAnimationFrame(() => setTimeout(() => {
+      for (const task of afterFirstPaint.splice(0)) task();
+    }));
   }
   window.dispatchEvent(new Event('qav-frame'));
 }
 
-async function compile(url) {
-  const response = fetch(url);
-  try {
-    return await WebAssembly.compileStreaming(response);
-  } catch (e) {
-    // A server that does not call it application/wasm.
-    if (!(e instanceof TypeError)) throw e;
-    return WebAssembly.compile(await (await fetch(url)).arrayBuffer());
+// Cached for reading offline.
+afterFirstPaint.push(() => {
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline copy:', e));
   }
-}
+});
 
 // The largest font size, in quarter pixels, at which the 80 x 25 cells fit the room: first
 // from the font's own measures, so that the terminal opens at its size.
@@ -186,27 +217,32 @@ async function main() {
                          'folder over HTTP (tools/web in the source tree does).';
     return;
   }
-  // The program's files first: they come while the terminal emulator loads.
-  const parts = Promise.all([compile(`${MODULE}.wasm`), import(`./${MODULE}.js`)]);
-  const emulator = import('./xterm.mjs');
+  // The program's code, asked for and compiled from the page's head on, and its glue code,
+  // written into the page by the site build.
+  const compiledCode = globalThis.qavProgramCode;
+  const createProgram = globalThis.qavCreateProgram;
   const font = document.fonts.load(`16px "${FONT}"`);
 
   const display = new Display();
   let term = null;
   let connection = null;
-  const launch = (compiled, createProgram) => {
+  const ended = () => {
+    for (const b of keyButtons) b.disabled = true;
+    again.hidden = false;
+  };
+  const launch = (compiled, restart) => {
     connection = new Connection(display, (code) => {
       qav.exitCode = code;
       status.textContent = `${program} ended with exit code ${code}.`;
-      for (const b of keyButtons) b.disabled = true;
-      again.hidden = false;
+      ended();
       again.focus();
     });
     qav.exitCode = null;
     status.textContent = '';
     again.hidden = true;
     for (const b of keyButtons) b.disabled = false;
-    if (term) {
+    // Started again: the screen as a new program finds it.
+    if (restart && term) {
       term.reset();
       term.focus();
     }
@@ -221,19 +257,25 @@ async function main() {
       onAbort(what) {
         connection.ended = true;
         status.textContent = `${program} failed: ${what}`;
-        for (const b of keyButtons) b.disabled = true;
-        again.hidden = false;
+        ended();
       },
     });
   };
-  const running = parts.then(([compiled, { default: createProgram }]) => {
-    again.addEventListener('click', () => launch(compiled, createProgram));
-    return launch(compiled, createProgram);
+  // The program runs as soon as its code is here, the terminal may come after it: what it
+  // writes meanwhile waits in the display.
+  const running = compiledCode.then((compiled) => {
+    again.addEventListener('click', () => launch(compiled, true));
+    return launch(compiled, false);
   });
 
-  const { Terminal } = await emulator;
+  // The emulator came inside the page, ahead of this script (the site build puts it there).
+  const { Terminal } = globalThis.qavEmulator;
   // Measured with the font it will show, not a fallback.
   await font;
+  // The program first when its code is about to be ready: its compilation ends in tasks of
+  // this thread, which the terminal's set-up would hold up, and the terminal's first frame is
+  // then already the program's. Not for long, though: a slow download shows the terminal.
+  await Promise.race([compiledCode, new Promise((resolve) => setTimeout(resolve, 20))]);
   term = new Terminal({
     cols: COLUMNS,
     rows: ROWS,
@@ -246,6 +288,7 @@ async function main() {
     theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa',
              cursorAccent: '#000000' },
   });
+  await display.take(term);
   qav.rows = () => {
     const buffer = term.buffer.active;
     const rows = [];
@@ -256,6 +299,7 @@ async function main() {
     return rows;
   };
   term.open($('screen'));
+  performance.mark('qav-terminal-open');
   term.textarea?.setAttribute('enterkeyhint', 'enter');
   new ResizeObserver(() => fit(term)).observe($('screen'));
   setupReader(term);
@@ -272,8 +316,10 @@ async function main() {
       term.focus();
     });
   }
-  display.attach(term);
-  if (qav.exitCode === null) term.focus();
+  display.show();
+  afterFirstPaint.push(() => {
+    if (qav.exitCode === null) term.focus();
+  });
   await running;
 }
 
