@@ -84,6 +84,26 @@ describe('the page', () => {
       assert.match(await page.textContent('#status'), /exit code 1/);
     }));
 
+  test('tells of its first frame when the terminal shows it at the next paint', async () => {
+    const { context, page, faults } = await openPage(browser, site.url);
+    try {
+      // What the screen shows when the page says the first frame is in, and one animation
+      // frame later, when it is painted: the benchmark's first screen.
+      await page.addInitScript(() => addEventListener('qav-frame', () => {
+        const drawn = () => document.querySelector('.xterm-rows')?.textContent ?? '';
+        window.firstFrame = { rows: window.qav.rows().join('') };
+        requestAnimationFrame(() => { window.firstFrame.painted = drawn(); });
+      }, { once: true }));
+      await gotoProgram(page, `${site.url}index.html?program=QAVLUBES`);
+      const first = await page.evaluate(() => window.firstFrame);
+      assert.match(first.rows, /Welcome to QAV's Papertrove/);
+      assert.match(first.painted, /Welcome to QAV's Papertrove/);
+      assert.deepEqual(faults, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('does nothing while it waits for a key', () => withProgram(
     'index.html?program=QAVWORDS', async (page) => {
       // On the menu the entry line waits with its cursor shown.
@@ -167,9 +187,14 @@ describe('the page', () => {
   test('opens offline after the first visit', async () => {
     const { context, page, faults } = await openPage(browser, site.url);
     try {
+      const sent = site.served.full.length;
       await gotoProgram(page, `${site.url}index.html?program=QAVWORDS`);
       const online = await rows(page);
       await page.evaluate(() => navigator.serviceWorker.ready);
+      // The offline copy is what the browser already has: no file comes twice in full, the
+      // page itself neither, though it was opened by another address than the one kept.
+      const full = site.served.full.slice(sent).map((path) => path.replace(/\/index\.html$/, '/'));
+      assert.deepEqual(full.filter((path, i) => full.indexOf(path) !== i), [], full.join(' '));
       await context.setOffline(true);
       const requests = site.served.requests;
       for (const query of ['index.html?program=QAVWORDS', '', 'index.html?program=QAVLUBES']) {

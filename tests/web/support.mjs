@@ -47,8 +47,14 @@ export async function startSite() {
     throw new Error(`no site in ${site}: build it with tools/web build`);
   }
   const server = await serve(site, 0);
-  const served = { requests: 0 };
-  server.on('request', () => ++served.requests);
+  // Every request, and the paths of those answered in full (not with 304).
+  const served = { requests: 0, full: [] };
+  server.on('request', (request, response) => {
+    ++served.requests;
+    response.on('finish', () => {
+      if (response.statusCode === 200) served.full.push(new URL(request.url, 'http://x').pathname);
+    });
+  });
   return {
     served,
     url: `http://127.0.0.1:${server.address().port}/`,
