@@ -272,10 +272,9 @@ async function main() {
   const { Terminal } = globalThis.qavEmulator;
   // Measured with the font it will show, not a fallback.
   await font;
-  // The program first when its code is about to be ready: its compilation ends in tasks of
-  // this thread, which the terminal's set-up would hold up, and the terminal's first frame is
-  // then already the program's. Not for long, though: a slow download shows the terminal.
-  await Promise.race([compiledCode, new Promise((resolve) => setTimeout(resolve, 20))]);
+  // The program's code is compiled off this thread, but taken in and handed over in tasks of
+  // this one: a turn for them before the terminal is made, which runs meanwhile.
+  await new Promise((resolve) => setTimeout(resolve));
   term = new Terminal({
     cols: COLUMNS,
     rows: ROWS,
@@ -288,6 +287,10 @@ async function main() {
     theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa',
              cursorAccent: '#000000' },
   });
+  // The program before the terminal is shown when its code is about to be ready, so that the
+  // terminal's first paint is the program's screen. Not for long, though: a slow download
+  // shows the terminal first.
+  await Promise.race([compiledCode, new Promise((resolve) => setTimeout(resolve, 20))]);
   await display.take(term);
   qav.rows = () => {
     const buffer = term.buffer.active;
