@@ -289,8 +289,9 @@ async function main() {
   });
   // The program before the terminal is shown when its code is about to be ready, so that the
   // terminal's first paint is the program's screen. Not for long, though: a slow download
-  // shows the terminal first.
-  await Promise.race([compiledCode, new Promise((resolve) => setTimeout(resolve, 20))]);
+  // shows the terminal first, and so does code that cannot be had (the error comes below).
+  await Promise.race([compiledCode.catch(() => {}),
+                      new Promise((resolve) => setTimeout(resolve, 20))]);
   await display.take(term);
   qav.rows = () => {
     const buffer = term.buffer.active;
