@@ -1,8 +1,11 @@
 // The web edition in headless Chromium: time to the first screen, bytes transferred, key to
 // frame, and what runs while the page waits. Figures are printed, never asserted.
 //   node bench/web_bench.mjs          (after tools/web build; RUNS=10 fresh contexts)
+//   COMPARE=DIR node bench/web_bench.mjs   also the first screen of another build's site in
+//                                          DIR, loaded in turn with this one, as the machine's
+//                                          load drifts: both medians and the paired difference
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -94,6 +97,37 @@ for (const program of ['QAVLUBES', 'QAVWORDS']) {
               `max ${ms(Math.max(...painted))}); terminal open at ` +
               `${ms(median(marks['qav-terminal-open']))}, the program's first output at ` +
               `${ms(median(marks['qav-program-output']))}`);
+}
+
+// The same first screens, this build's and another's taken in turn: the figures above move
+// with the load of the machine, a difference taken round by round much less.
+if (process.env.COMPARE) {
+  const other = await serve(process.env.COMPARE, 0);
+  const otherUrl = `http://127.0.0.1:${other.address().port}/`;
+  const paint = async (query, base) => {
+    const { context, page } = await fresh(query, base);
+    const p = await page.evaluate(() => window.benchPainted);
+    await context.close();
+    return p;
+  };
+  for (const program of ['QAVLUBES', 'QAVWORDS']) {
+    const here = [];
+    const there = [];
+    const load = [];
+    for (let i = 0; i < RUNS; ++i) {
+      const query = `index.html?program=${program}`;
+      // Each first in turn, so that neither always meets the browser just after the other.
+      if (i % 2) there.push(await paint(query, otherUrl));
+      here.push(await paint(query, url));
+      if (!(i % 2)) there.push(await paint(query, otherUrl));
+      load.push(loadavg()[0]);
+    }
+    console.log(`first screen ${program} painted, in turn: this build ${ms(median(here))}, ` +
+                `${process.env.COMPARE} ${ms(median(there))}, paired difference ` +
+                `${ms(median(here.map((v, k) => v - there[k])))} (load ${median(load).toFixed(2)})`);
+  }
+  other.closeAllConnections();
+  other.close();
 }
 
 // The yardstick: the terminal emulator alone, in a bare page that writes a screen of the same
