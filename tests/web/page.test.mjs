@@ -1,30 +1,22 @@
 // The page as a reader meets it: colours, the bar, focus, the ending and starting again, the
 // program choice, a phone, a screen reader, and reading offline after a first visit.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { cellColour, gotoProgram, launchBrowser, openPage, pressKeys, quiet, startSite }
+import { browserAndSite, cellColour, gotoProgram, openPage, pressKeys, quiet }
   from './support.mjs';
 
 const rows = (page) => page.evaluate(() => window.qav.rows());
 const rowWith = async (page, text) => (await rows(page)).findIndex((r) => r.includes(text)) + 1;
 
 describe('the page', () => {
-  let browser;
-  let site;
-  before(async () => {
-    [browser, site] = await Promise.all([launchBrowser(), startSite()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await site?.close();
-  });
+  const shared = browserAndSite();
 
   // Opens a program, runs the body, and insists that nothing went wrong on the page.
   async function withProgram(query, body, contextOptions) {
-    const { context, page, faults } = await openPage(browser, site.url, contextOptions);
+    const { context, page, faults } = await openPage(shared.browser, shared.site.url, contextOptions);
     try {
-      await gotoProgram(page, `${site.url}${query}`);
+      await gotoProgram(page, `${shared.site.url}${query}`);
       await body(page);
       assert.deepEqual(faults, []);
     } finally {
@@ -85,7 +77,7 @@ describe('the page', () => {
     }));
 
   test('tells of its first frame when the terminal shows it at the next paint', async () => {
-    const { context, page, faults } = await openPage(browser, site.url);
+    const { context, page, faults } = await openPage(shared.browser, shared.site.url);
     try {
       // What the screen shows when the page says the first frame is in, and one animation
       // frame later, when it is painted: the benchmark's first screen.
@@ -94,7 +86,7 @@ describe('the page', () => {
         window.firstFrame = { rows: window.qav.rows().join('') };
         requestAnimationFrame(() => { window.firstFrame.painted = drawn(); });
       }, { once: true }));
-      await gotoProgram(page, `${site.url}index.html?program=QAVLUBES`);
+      await gotoProgram(page, `${shared.site.url}index.html?program=QAVLUBES`);
       const first = await page.evaluate(() => window.firstFrame);
       assert.match(first.rows, /Welcome to QAV's Papertrove/);
       assert.match(first.painted, /Welcome to QAV's Papertrove/);
@@ -138,9 +130,9 @@ describe('the page', () => {
                      'page');
       });
     }
-    const { context, page, faults } = await openPage(browser, site.url);
+    const { context, page, faults } = await openPage(shared.browser, shared.site.url);
     try {
-      await page.goto(`${site.url}index.html?program=QAVMAIN`);
+      await page.goto(`${shared.site.url}index.html?program=QAVMAIN`);
       await page.waitForFunction(() => document.getElementById('status').textContent !== '');
       assert.match(await page.textContent('#status'), /no program QAVMAIN/);
       assert.equal(await page.evaluate(() => window.qav.program), null);
@@ -185,25 +177,25 @@ describe('the page', () => {
     }));
 
   test('opens offline after the first visit', async () => {
-    const { context, page, faults } = await openPage(browser, site.url);
+    const { context, page, faults } = await openPage(shared.browser, shared.site.url);
     try {
-      const sent = site.served.full.length;
-      await gotoProgram(page, `${site.url}index.html?program=QAVWORDS`);
+      const sent = shared.site.served.full.length;
+      await gotoProgram(page, `${shared.site.url}index.html?program=QAVWORDS`);
       const online = await rows(page);
       await page.evaluate(() => navigator.serviceWorker.ready);
       // The offline copy is what the browser already has: no file comes twice in full, the
       // page itself neither, though it was opened by another address than the one kept.
-      const full = site.served.full.slice(sent).map((path) => path.replace(/\/index\.html$/, '/'));
+      const full = shared.site.served.full.slice(sent).map((path) => path.replace(/\/index\.html$/, '/'));
       assert.deepEqual(full.filter((path, i) => full.indexOf(path) !== i), [], full.join(' '));
       await context.setOffline(true);
-      const requests = site.served.requests;
+      const requests = shared.site.served.requests;
       for (const query of ['index.html?program=QAVWORDS', '', 'index.html?program=QAVLUBES']) {
-        await gotoProgram(page, `${site.url}${query}`);
+        await gotoProgram(page, `${shared.site.url}${query}`);
         if (query.includes('QAVWORDS')) assert.deepEqual(await rows(page), online);
         const offline = await rows(page);
         assert.ok(offline.some((r) => r.trim() !== ''), `${query} shows its screen offline`);
       }
-      assert.equal(site.served.requests, requests, 'nothing asked of the server offline');
+      assert.equal(shared.site.served.requests, requests, 'nothing asked of the server offline');
       assert.deepEqual(faults, []);
     } finally {
       await context.close();

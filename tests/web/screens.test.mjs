@@ -1,9 +1,9 @@
 // The page against the terminal: the same keys, typed in the browser and sent to the native
 // program in a pseudo-terminal, must leave the same 25 rows and the same ending.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { comparable, gotoProgram, launchBrowser, nativeScreen, openPage, pressKeys, startSite }
+import { browserAndSite, comparable, gotoProgram, nativeScreen, openPage, pressKeys }
   from './support.mjs';
 
 const EDITING = ['1', '2', '3', '4', '5', 'ArrowLeft', 'ArrowLeft', 'Insert', '9', 'Home', 'Delete',
@@ -29,22 +29,14 @@ const SCRIPTS = [
 ];
 
 describe('the page shows what the terminal shows', () => {
-  let browser;
-  let site;
-  before(async () => {
-    [browser, site] = await Promise.all([launchBrowser(), startSite()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await site?.close();
-  });
+  const shared = browserAndSite();
 
   for (const script of SCRIPTS) {
     test(script.name, async () => {
       const native = nativeScreen(script.program, script.keys);
-      const { context, page, faults } = await openPage(browser, site.url);
+      const { context, page, faults } = await openPage(shared.browser, shared.site.url);
       try {
-        await gotoProgram(page, `${site.url}index.html?program=${script.program}`);
+        await gotoProgram(page, `${shared.site.url}index.html?program=${script.program}`);
         await pressKeys(page, script.keys);
         const shown = await page.evaluate(() => ({ ...window.qav, rows: window.qav.rows() }));
         const expected = await native;

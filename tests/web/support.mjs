@@ -3,6 +3,7 @@
 import { execFile } from 'node:child_process';
 import { accessSync, constants, existsSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
@@ -63,6 +64,20 @@ export async function startSite() {
       return new Promise((done) => server.close(done));
     },
   };
+}
+
+// A browser and the site for a whole suite, opened before its tests and closed after them; the
+// returned object holds them once they are there.
+export function browserAndSite() {
+  const shared = {};
+  before(async () => {
+    [shared.browser, shared.site] = await Promise.all([launchBrowser(), startSite()]);
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.close();
+  });
+  return shared;
 }
 
 // A fresh context and page; every fault is recorded: page errors, console errors, failed
