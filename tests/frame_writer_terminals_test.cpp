@@ -17,6 +17,7 @@ namespace {
 
 using testing::blank_frame;
 using testing::put_text;
+using testing::scroll_viewport;
 using testing::TerminalEmulator;
 
 const char* const described_terminals[] = {
@@ -104,11 +105,7 @@ TEST(FrameWriterTerminals, EveryFrameShowsExactlyOnEachTerminal) {
             frame.scrolled = 0;
             if (random() % 4 == 0) {  // the viewport scrolls, row 25 stays
                 const int k = 1 + static_cast<int>(random() % 5);
-                std::copy(frame.cells.begin() + k * 80, frame.cells.begin() + 24 * 80,
-                          frame.cells.begin());
-                std::fill(frame.cells.begin() + (24 - k) * 80, frame.cells.begin() + 24 * 80,
-                          Cell{' ', static_cast<std::uint8_t>(random() & 0x7F)});
-                frame.scrolled = k;
+                scroll_viewport(frame, k, static_cast<std::uint8_t>(random() & 0x7F));
             }
             frame.cursor = step % 3 == 0 ? CursorShape::Underline : CursorShape::Hidden;
             frame.cursor_row = 24;

@@ -12,6 +12,7 @@ namespace {
 
 using testing::blank_frame;
 using testing::put_text;
+using testing::scroll_viewport;
 using testing::TerminalEmulator;
 
 // Random edits of random frames, each rendered as a diff: the emulator must always end up
@@ -34,11 +35,7 @@ TEST(FrameWriter, DiffsAlwaysReproduceTheFrame) {
         frame.scrolled = 0;
         if (random() % 4 == 0) {  // the viewport scrolls, row 25 stays
             const int k = 1 + static_cast<int>(random() % 5);
-            std::copy(frame.cells.begin() + k * 80, frame.cells.begin() + 24 * 80,
-                      frame.cells.begin());
-            std::fill(frame.cells.begin() + (24 - k) * 80, frame.cells.begin() + 24 * 80,
-                      Cell{' ', static_cast<std::uint8_t>(random())});
-            frame.scrolled = k;
+            scroll_viewport(frame, k, static_cast<std::uint8_t>(random()));
         }
         if (step % 50 == 0) writer.invalidate();
         emulator.feed(writer.render(frame, {80, 25}));
