@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cell_frame.h"
 #include "core/clock.h"
 #include "core/terminal.h"
 #include "core/terminal_abilities.h"
@@ -58,6 +59,14 @@ class Host {
     // False for a host without any files, such as a web page: a program to hand over to is
     // then found nowhere, as in an empty folder, and no file system is asked.
     virtual bool has_files() const { return true; }
+
+    // A host that draws the screen's cells itself (a web page, a console window) is handed
+    // each frame's changed rows here instead of terminal bytes.
+    virtual bool draws_cells() const { return false; }
+    virtual void draw_cells(const CellUpdate& update) { (void)update; }
+    // False while the host's window is too small for the screen; it then shows its own notice
+    // and is handed only bells, and every row once the screen fits again.
+    virtual bool screen_fits() const { return true; }
 };
 
 }  // namespace qav

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "dos/error_code.h"
+#include "runtime/cell_output.h"
 #include "runtime/console_core.h"
 #include "runtime/program_control.h"
 #include "runtime/terminal_output.h"
@@ -16,7 +17,10 @@ namespace {
 std::unique_ptr<Console> installed;
 
 std::unique_ptr<ConsoleOutput> make_output(Host& host, TextScreen& screen) {
-    if (host.output_is_terminal()) return std::make_unique<TerminalOutput>(host, screen);
+    if (host.output_is_terminal()) {
+        if (host.draws_cells()) return std::make_unique<CellOutput>(host, screen);
+        return std::make_unique<TerminalOutput>(host, screen);
+    }
     return std::make_unique<TranscriptOutput>(host);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/page.h"
 #include "runtime/console_core.h"
 #include "runtime/number_entry.h"
@@ -46,6 +48,39 @@ TEST(Console, FramesAreWrittenOnlyWhenTheProgramWaits) {
     });
     // One frame per wait; printing alone writes nothing.
     EXPECT_EQ(host.writes, 2);
+}
+
+// A host that draws cells gets no terminal bytes: each wait hands it the rows that changed, with
+// the bells rung since, and every row again once a window too small for the screen fits.
+TEST(Console, CellHostIsHandedTheChangedRows) {
+    ScriptedHost host;
+    host.cells = true;
+    host.type_later("a");
+    host.type_later("b");
+    run_program_on(host, [] {
+        print_line("first");
+        wait_key();
+        print_line("second\a");
+        wait_key();
+    });
+    EXPECT_EQ(host.writes, 0);
+    ASSERT_EQ(host.drawn.size(), 2u);
+    EXPECT_EQ(std::count(host.drawn[0].changed.begin(), host.drawn[0].changed.end(), true), 25);
+    EXPECT_EQ(host.drawn[0].cells[0].character, 'f');
+    EXPECT_EQ(host.drawn[0].bells, 0);
+    const auto& second = host.drawn[1];
+    EXPECT_EQ(std::count(second.changed.begin(), second.changed.end(), true), 1);
+    EXPECT_TRUE(second.changed[1]);
+    EXPECT_EQ(second.cells[80].character, 's');
+    EXPECT_EQ(second.bells, 1);
+
+    // Too small: nothing drawn, keys typed at the unseen screen thrown away.
+    ScriptedHost small;
+    small.cells = true;
+    small.fits = false;
+    small.type_later("a");
+    EXPECT_EQ(run_program_on(small, [] { wait_key(); }), -1);
+    EXPECT_TRUE(small.drawn.empty());
 }
 
 // On a transcript the fit rule counts the columns written on the output line, echoes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,18 @@ class ScriptedHost final : public Host {
     std::string signal_ending;  // what a signal would write now
     bool hung_up = false;       // the keyboard's terminal reads as ended once drained
 
+    // A host that draws cells, as a web page or a console window does.
+    struct Drawn {
+        CellGrid cells;
+        std::array<bool, screen_rows> changed;
+        int cursor_row, cursor_column;
+        CursorShape cursor;
+        int bells;
+    };
+    bool cells = false;
+    bool fits = true;  // false: the window is too small for the screen
+    std::vector<Drawn> drawn;
+
     // Bytes waiting now, as if typed before the program asked.
     void type_ahead(std::string_view bytes) { readable_ += bytes; }
     // Bytes that arrive when the program next waits.
@@ -61,6 +74,11 @@ class ScriptedHost final : public Host {
     }
     std::string working_directory() const override { return directory; }
     bool has_files() const override { return files; }
+    bool draws_cells() const override { return cells; }
+    void draw_cells(const CellUpdate& u) override {
+        drawn.push_back({*u.cells, u.changed, u.cursor_row, u.cursor_column, u.cursor, u.bells});
+    }
+    bool screen_fits() const override { return fits; }
 
     // Where output went since the last call: for checking one step's bytes.
     std::string take_output();
