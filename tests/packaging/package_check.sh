@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree and has lintian judge it as Debian's policy does:
 # an error or a warning fails the check; the informational tags are only listed.
-# Usage: tests/package_check.sh BUILD_DIR
+# Usage: tests/packaging/package_check.sh BUILD_DIR
 set -uo pipefail
 
 if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then

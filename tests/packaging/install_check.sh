@@ -3,7 +3,7 @@
 # from there, and both manual pages (compressed, as Debian installs them), found by man, rendered
 # without warnings, with the sections a reader looks for and a redirected-use example that
 # really works.
-# Usage: tests/install_check.sh BUILD_DIR
+# Usage: tests/packaging/install_check.sh BUILD_DIR
 set -uo pipefail
 
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
