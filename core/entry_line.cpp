@@ -140,6 +140,8 @@ Action extended_action(std::uint8_t code) {
             return Action::WordRight;
         case scan::ctrl_end:
             return Action::DeleteToEnd;
+        case scan::ctrl_break:
+            return Action::Break;
         default:
             break;
     }

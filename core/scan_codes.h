@@ -49,6 +49,7 @@ inline constexpr std::uint8_t alt_f11 = 139;
 inline constexpr std::uint8_t alt_f12 = 140;
 
 // Keys the keyboard has but poll_key drops.
+inline constexpr std::uint8_t ctrl_break = 0;  // the keyboard buffer holds code 0, scan code 0
 inline constexpr std::uint8_t alt_escape = 1;
 inline constexpr std::uint8_t alt_backspace = 14;
 inline constexpr std::uint8_t alt_left_bracket = 26;  // and Alt with ]: 27

@@ -71,6 +71,7 @@ const KeyCase key_cases[] = {
     // Enter and break take the line as it is and end insert mode.
     {"abc", 1, true, ch('\r'), "abc", 1, false, none, Outcome::Enter},
     {"abc", 1, true, ch(0x03), "abc", 1, false, none, Outcome::Break},
+    {"abc", 1, true, sc(0), "abc", 1, false, none, Outcome::Break},  // Ctrl+Break
 
     // Backspace and Del keep the mode.
     {"abc", 2, false, ch('\b'), "ac", 1, false, 1},
@@ -148,10 +149,10 @@ TEST(EntryLine, RefusedKeysBeepAndIgnoredKeysDoNot) {
         sc(3),   sc(16),  sc(25),  sc(30),  sc(38),  sc(44),   sc(50),   sc(120),  sc(129),
         sc(130), sc(131), sc(84),  sc(93),  sc(94),  sc(103),  sc(104),  sc(113),  sc(135),
         sc(136), sc(137), sc(138), sc(139), sc(140), ch(0x07), ch(0x0c), ch(0x1e), ch(0x1f)};
-    const std::vector<Key> silent = {sc(59),  sc(64),  sc(68), sc(133), sc(134), sc(0),  sc(1),
-                                     sc(2),   sc(4),   sc(14), sc(26),  sc(29),  sc(39), sc(43),
-                                     sc(51),  sc(58),  sc(69), sc(70),  sc(74),  sc(76), sc(78),
-                                     sc(141), sc(255), Key(),  ch(0)};
+    const std::vector<Key> silent = {sc(59), sc(64), sc(68),  sc(133), sc(134), sc(1),
+                                     sc(2),  sc(4),  sc(14),  sc(26),  sc(29),  sc(39),
+                                     sc(43), sc(51), sc(58),  sc(69),  sc(70),  sc(74),
+                                     sc(76), sc(78), sc(141), sc(255), Key(),   ch(0)};
     for (bool beeps : {true, false}) {
         for (const Key key : beeps ? beeping : silent) {
             SCOPED_TRACE("key " + shown(key));
