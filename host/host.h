@@ -7,6 +7,7 @@
 
 #include "core/cell_frame.h"
 #include "core/clock.h"
+#include "core/key.h"
 #include "core/terminal.h"
 #include "core/terminal_abilities.h"
 
@@ -67,6 +68,13 @@ class Host {
     // False while the host's window is too small for the screen; it then shows its own notice
     // and is handed only bells, and every row once the screen fits again.
     virtual bool screen_fits() const { return true; }
+
+    // A host whose keyboard hands over PC keys itself (a console's key records) rather than
+    // bytes for a terminal's key decoder; read_input then serves only a redirected input.
+    virtual bool gives_keys() const { return false; }
+    // The oldest key typed, without waiting; no key when none is waiting. Ctrl+Break comes
+    // as ctrl_break_key (core/key_record.h).
+    virtual Key take_key() { return {}; }
 };
 
 }  // namespace qav

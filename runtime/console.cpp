@@ -25,7 +25,10 @@ std::unique_ptr<ConsoleOutput> make_output(Host& host, TextScreen& screen) {
 }
 
 std::unique_ptr<ConsoleInput> make_input(Host& host) {
-    if (host.input_is_terminal()) return std::make_unique<KeyboardInput>(host);
+    if (host.input_is_terminal()) {
+        if (host.gives_keys()) return std::make_unique<HostKeyInput>(host);
+        return std::make_unique<KeyboardInput>(host);
+    }
     return std::make_unique<RedirectedInput>(host);
 }
 

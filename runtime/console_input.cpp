@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "core/key_record.h"
+
 namespace qav {
 
 namespace {
@@ -54,6 +56,33 @@ void KeyboardInput::discard_typed_keys() {
     }
     decoder_.flush_partial();
     while (decoder_.next_key()) {
+    }
+}
+
+KeyStatus HostKeyInput::next_key(Key& key) {
+    for (;;) {
+        const Key typed = host_.take_key();
+        if (typed.empty()) return KeyStatus::None;
+        if (poll_key_accepts(typed)) {
+            key = typed;
+            return KeyStatus::Key;
+        }
+    }
+}
+
+KeyStatus HostKeyInput::next_entry_key(Key& key) {
+    for (;;) {
+        const Key typed = host_.take_key();
+        if (typed.empty()) return KeyStatus::None;
+        if (typed == ctrl_break_key || poll_key_accepts(typed)) {
+            key = typed;
+            return KeyStatus::Key;
+        }
+    }
+}
+
+void HostKeyInput::discard_typed_keys() {
+    while (!host_.take_key().empty()) {
     }
 }
 

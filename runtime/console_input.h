@@ -41,6 +41,21 @@ class KeyboardInput final : public ConsoleInput {
     bool terminal_gone_ = false;
 };
 
+// A host that hands over PC keys itself: poll_key gets the keys it accepts, the entry line
+// Ctrl+Break too.
+class HostKeyInput final : public ConsoleInput {
+  public:
+    explicit HostKeyInput(Host& host) : host_(host) {}
+
+    KeyStatus next_key(Key& key) override;
+    KeyStatus next_entry_key(Key& key) override;
+    bool wait() override { return host_.wait_for_input(-1); }
+    void discard_typed_keys() override;
+
+  private:
+    Host& host_;
+};
+
 // Every byte is a key, but for the one that is dropped; the end of the input ends the wait.
 class RedirectedInput final : public ConsoleInput {
   public:

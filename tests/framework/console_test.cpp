@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "core/key_record.h"
 #include "framework/page.h"
 #include "runtime/console_core.h"
 #include "runtime/number_entry.h"
+#include "runtime/program_control.h"
 #include "runtime/transcript_output.h"
 #include "tests/support/scripted_host.h"
 
@@ -81,6 +84,24 @@ TEST(Console, CellHostIsHandedTheChangedRows) {
     small.type_later("a");
     EXPECT_EQ(run_program_on(small, [] { wait_key(); }), -1);
     EXPECT_TRUE(small.drawn.empty());
+}
+
+// A keyboard that gives PC keys itself: poll_key passes over the keys it does not hand out,
+// Ctrl+Break among them, and waits on the host between keys.
+TEST(Console, KeyHostHandsOverTheKeysPollKeyAccepts) {
+    ScriptedHost host;
+    host.pc_keys = true;
+    host.type_keys_ahead({ctrl_break_key, Key::extended(1), Key::character('a')});
+    host.type_keys_later({Key::extended(59)});
+    std::vector<Key> got;
+    run_program_on(host, [&] {
+        got.push_back(wait_key());
+        got.push_back(wait_key());
+        got.push_back(poll_key());
+        end_program();
+    });
+    EXPECT_EQ(got, (std::vector<Key>{Key::character('a'), Key::extended(59), Key{}}));
+    EXPECT_EQ(host.waits, 1);
 }
 
 // On a transcript the fit rule counts the columns written on the output line, echoes

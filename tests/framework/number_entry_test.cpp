@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/key_record.h"
 #include "framework/menu.h"
 #include "runtime/console.h"
 #include "runtime/console_core.h"
@@ -245,6 +246,17 @@ TEST(NumberEntry, CtrlCBreaksAtTheCursorAndEndsAfterOneMoreKey) {
         EXPECT_EQ(row(6), "Hit any key to return to system");
         EXPECT_EQ(host.restored, c.exit_code == 0);
     }
+}
+
+// A console's Ctrl+Break (code 0, scan code 0) breaks the entry as Ctrl+C does.
+TEST(NumberEntry, CtrlBreakFromAConsoleKeyboardBreaks) {
+    ScriptedHost host;
+    host.pc_keys = true;
+    host.type_keys_ahead({Key::character('1'), Key::character('2'), ctrl_break_key});
+    host.type_keys_later({Key::character('k')});
+    EXPECT_EQ(read_numbers(host, 1).exit_code, 0);
+    EXPECT_EQ(row(5), prompt + "12*Break*");
+    EXPECT_EQ(row(6), "Hit any key to return to system");
 }
 
 // "*Break*" goes on from the cursor like typed text: no line end first near the row's end.

@@ -24,8 +24,24 @@ ReadStatus ScriptedHost::read_input(std::string& into, std::size_t max) {
     return ReadStatus::Data;
 }
 
+Key ScriptedHost::take_key() {
+    if (keys_ready_.empty()) return {};
+    const Key key = keys_ready_.front();
+    keys_ready_.pop_front();
+    return key;
+}
+
 bool ScriptedHost::wait_for_input(int timeout_ms) {
     ++waits;
+    if (pc_keys) {
+        if (!keys_ready_.empty()) return false;
+        if (next_key_chunk_ < key_chunks_.size()) {
+            const std::vector<Key>& chunk = key_chunks_[next_key_chunk_++];
+            keys_ready_.insert(keys_ready_.end(), chunk.begin(), chunk.end());
+            return false;
+        }
+        throw ScriptExhausted{};
+    }
     if (!readable_.empty()) return false;
     if (timeout_ms >= 0) return false;  // the escape delay runs out
     if (next_chunk_ < chunks_.size()) {

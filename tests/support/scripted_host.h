@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +52,14 @@ class ScriptedHost final : public Host {
     bool fits = true;  // false: the window is too small for the screen
     std::vector<Drawn> drawn;
 
+    // A keyboard that hands over PC keys itself, as a console's key records do; its keys come
+    // from type_keys_ahead and type_keys_later instead of the bytes.
+    bool pc_keys = false;
+    void type_keys_ahead(std::vector<Key> keys) {
+        keys_ready_.insert(keys_ready_.end(), keys.begin(), keys.end());
+    }
+    void type_keys_later(std::vector<Key> keys) { key_chunks_.push_back(std::move(keys)); }
+
     // Bytes waiting now, as if typed before the program asked.
     void type_ahead(std::string_view bytes) { readable_ += bytes; }
     // Bytes that arrive when the program next waits.
@@ -79,6 +88,8 @@ class ScriptedHost final : public Host {
         drawn.push_back({*u.cells, u.changed, u.cursor_row, u.cursor_column, u.cursor, u.bells});
     }
     bool screen_fits() const override { return fits; }
+    bool gives_keys() const override { return pc_keys; }
+    Key take_key() override;
 
     // Where output went since the last call: for checking one step's bytes.
     std::string take_output();
@@ -88,6 +99,9 @@ class ScriptedHost final : public Host {
     std::vector<std::string> chunks_;
     std::size_t next_chunk_ = 0;
     std::size_t taken_ = 0;
+    std::deque<Key> keys_ready_;
+    std::vector<std::vector<Key>> key_chunks_;
+    std::size_t next_key_chunk_ = 0;
 };
 
 // Runs body on a fresh console over host; returns the exit code, or -1 when the program was
