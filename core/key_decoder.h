@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/key.h"
+#include "core/key_sequence.h"
+#include "core/key_table.h"
 #include "core/terminal_abilities.h"
 
 namespace qav {
@@ -26,11 +26,9 @@ namespace qav {
 // a sequence: when no more bytes come within the terminal's escape delay, the caller calls
 // flush_partial().
 //
-// The key strings of the terminal's description, where given, are read before the built-in
-// table: where the two disagree, the description knows its terminal (st's bare CSI P is its
-// Del, not F1 as elsewhere; the linux console's ESC Tab is Shift+Tab, not Alt+Tab). Only
-// strings of the forms the decoder reads are taken: ESC with one byte, CSI, SS3 and the linux
-// console's ESC [ [ with a letter.
+// Two parts do the work, kept apart: a KeySequenceReader frames the bytes into sequences by
+// their syntax alone, and a KeyTable, the terminal description's key strings before the
+// built-in ones, tells which key each finished sequence is.
 class KeyDecoder {
   public:
     KeyDecoder() = default;
@@ -40,7 +38,7 @@ class KeyDecoder {
     void feed(std::string_view bytes);
 
     // Whether an incomplete sequence is held, waiting for more bytes.
-    bool has_partial() const { return state_ != State::ground; }
+    bool has_partial() const { return reader_.holds(); }
 
     // Settles the held bytes as if no more will follow: a lone ESC is the Esc key, ESC ESC
     // is Alt+Esc, ESC with one of [ O P ] _ is Alt with that key, anything else is dropped.
@@ -50,48 +48,11 @@ class KeyDecoder {
     std::optional<Key> next_key();
 
   private:
-    enum class State : std::uint8_t {
-        ground,
-        escape,         // after ESC; alt_ set after ESC ESC
-        csi,            // after ESC [
-        ss3,            // after ESC O
-        linux_fkey,     // after ESC [ [
-        mouse,          // skipping the three bytes of a classic mouse report
-        string,         // inside a terminal string (OSC, DCS, APC)
-        string_escape,  // ESC inside a terminal string
-        utf8,           // inside a multi-byte UTF-8 character
-    };
+    void take(const std::optional<KeySequence>& sequence);
 
-    bool step(unsigned char byte);
-    void start_sequence(State state);
-    void finish_csi(unsigned char final_byte);
-    void finish_ss3(unsigned char final_byte);
-    void start_utf8(unsigned char byte);
-    void reset();
-    void emit_char(std::uint8_t code);
-    void emit_scan(std::uint8_t code);
-    void emit_alt_byte(unsigned char byte);
-    void emit(std::optional<Key> key);
-    // Emits the key that the description names for ESC, `intro`, `params` and `final_byte`;
-    // false when it names none.
-    bool emit_described(std::string_view intro, std::string_view params, unsigned char final_byte);
-
-    static constexpr std::size_t max_params = 16;
-
-    std::vector<KeyString> described_;  // sorted by their bytes
+    KeyTable table_;
+    KeySequenceReader reader_;
     std::deque<Key> keys_;
-    State state_ = State::ground;
-    bool alt_ = false;  // the sequence being read was preceded by an extra ESC
-    char params_[max_params] = {};
-    std::uint8_t params_length_ = 0;
-    bool params_overflow_ = false;
-    unsigned char string_intro_ = 0;
-    bool string_has_content_ = false;
-    std::uint8_t mouse_left_ = 0;
-    char32_t utf8_value_ = 0;
-    std::uint8_t utf8_left_ = 0;
-    unsigned char utf8_low_ = 0;   // range of the next continuation byte; narrower for the
-    unsigned char utf8_high_ = 0;  // first one after some lead bytes
 };
 
 // Whether poll_key hands the key to its caller: characters 1 to 255 except 253, and the
