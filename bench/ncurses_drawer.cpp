@@ -4,6 +4,10 @@
 // the colours ncurses takes a cleared screen to have, so that it never sends them for the
 // blanks it already has; idlok lets it scroll lines. Each key shows the next frame; after the
 // last one it starts again at the first.
+//
+// With --echo it is instead the smallest program that echoes as an entry line does: it shows
+// the first frame, then puts each typed character at the cursor, takes Backspace back a
+// column, clears to the end of the line and refreshes.
 #include <curses.h>
 
 #include <clocale>
@@ -101,16 +105,43 @@ void draw(const Frame& frame) {
     }
 }
 
+// Each key echoed in the colours of the cell under the cursor, as the entry line echoes in
+// the screen's attribute.
+void echo_keys(const Frame& first) {
+    const std::uint8_t attribute =
+        first
+            .cells[static_cast<std::size_t>((first.cursor_row - 1) * qav::screen_columns +
+                                            first.cursor_column - 1)]
+            .attribute;
+    attrset(COLOR_PAIR(pair_of(attribute)) | video_of(attribute));
+    bkgdset(' ' | COLOR_PAIR(pair_of(attribute)) | video_of(attribute));
+    for (;;) {
+        const int key = getch();
+        if (key == ERR) break;
+        int row = 0, column = 0;
+        getyx(stdscr, row, column);
+        if (key == 8 || key == 127) {
+            if (column > 0) move(row, column - 1);
+        } else {
+            addch(static_cast<chtype>(key));
+        }
+        clrtoeol();
+        refresh();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FRAME-FILE\n", argv[0]);
+    const bool echo = argc == 3 && std::string(argv[1]) == "--echo";
+    if (argc != 2 && !echo) {
+        std::fprintf(stderr, "usage: %s [--echo] FRAME-FILE\n", argv[0]);
         return 2;
     }
-    const std::vector<Frame> frames = qav::bench::read_frames(argv[1]);
+    const char* path = argv[argc - 1];
+    const std::vector<Frame> frames = qav::bench::read_frames(path);
     if (frames.empty()) {
-        std::fprintf(stderr, "%s: no frames in %s\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: no frames in %s\n", argv[0], path);
         return 1;
     }
     std::setlocale(LC_ALL, "");
@@ -121,6 +152,13 @@ int main(int argc, char** argv) {
     start_color();
     make_pairs();
     idlok(stdscr, TRUE);
+    if (echo) {
+        draw(frames.front());
+        refresh();
+        echo_keys(frames.front());
+        endwin();
+        return 0;
+    }
     for (std::size_t i = 0;; i = (i + 1) % frames.size()) {
         draw(frames[i]);
         refresh();

@@ -29,27 +29,28 @@ const std::array<std::uint8_t, 256> glyph_bytes = [] {
     return lengths;
 }();
 
-// A rough price of turning `have` into `want`: about a byte for each cell that differs, and a
-// move. Compared four cells at a time; it only ranks the scrolls worth trying, the bytes
-// themselves decide.
-int rough_cost(const Cell* have, bool stale, const Cell* want) {
-    static_assert(sizeof(Cell) == 2 && screen_columns % 4 == 0);
-    if (stale) return screen_columns + 4;
+// A rough price of turning `have` into `want`: about a byte for each cell that differs, and
+// `move`, the price of getting to the row. Compared a word of cells at a time; it only ranks
+// the scrolls worth trying, the bytes themselves decide.
+int rough_cost(const Cell* have, bool stale, const Cell* want, int move) {
+    constexpr int cells_per_word = sizeof(std::uint64_t) / sizeof(Cell);
+    static_assert(sizeof(Cell) == 2 && screen_columns % cells_per_word == 0);
+    if (stale) return screen_columns + move;
     int cost = 0;
-    for (int c = 0; c < screen_columns; c += 4) {
+    for (int c = 0; c < screen_columns; c += cells_per_word) {
         std::uint64_t a = 0, b = 0;
         std::memcpy(&a, have + c, sizeof a);
         std::memcpy(&b, want + c, sizeof b);
-        if (a != b) cost += 4;
+        if (a != b) cost += cells_per_word;
     }
-    return cost > 0 ? cost + 4 : 0;
+    return cost > 0 ? cost + move : 0;
 }
 
 }  // namespace
 
 void FrameWriter::clear_screen(std::uint8_t fill, std::string& out) {
     if (erases_to(fill)) set_attribute(fill, out);
-    out += "\x1b[2J";  // the cursor stays where it is
+    out += sequence::erase_display;  // the cursor stays where it is
     shown_.fill(Cell{' ', fill});
     // Where the clear leaves the default colours, every row is painted after it.
     stale_rows_.fill(!erases_to(fill));
@@ -68,17 +69,56 @@ bool FrameWriter::can_scroll(const Scroll& s) const {
     return s.count > 0 && (whole || abilities_.scroll_region);
 }
 
+// The cheapest way the terminal has of moving these rows, priced from the cursor's place: the
+// ways are weighed in the same order as scroll_rows sends them, and the first of equal prices
+// is kept.
+FrameWriter::ScrollPlan FrameWriter::plan_scroll(const Scroll& s) const {
+    const int n = std::abs(s.count);
+    const bool up = s.count > 0;
+    const bool whole = s.top == 1 && at_foot(s);
+    const Place home{1, 1};  // where setting a region leaves the cursor
+    const int region = prices_.scroll_region(s.top, s.bottom) + prices_.whole_screen_region();
+    ScrollPlan best{ScrollPlan::Way::LinesAtFoot, SequencePrices::absent};
+    const auto consider = [&best](ScrollPlan::Way way, int price) {
+        if (price < best.price) best = ScrollPlan{way, price};
+    };
+    if (abilities_.insert_delete_lines) {
+        const int lines = up ? prices_.delete_lines(n) : prices_.insert_lines(n);
+        if (at_foot(s)) {
+            const int column = place_ && place_->column <= screen_columns ? place_->column : 1;
+            consider(ScrollPlan::Way::LinesAtFoot,
+                     static_cast<int>(move_size(place_, s.top, column)) + lines);
+        } else if (abilities_.scroll_region) {
+            consider(ScrollPlan::Way::LinesInRegion,
+                     region + static_cast<int>(move_size(home, s.top, 1)) + lines);
+        }
+    }
+    if (up) {
+        const auto feeds = [this, n, &s](std::optional<Place> from) {
+            return abilities_.scroll_up
+                       ? prices_.scroll_up(n)
+                       : static_cast<int>(move_size(from, s.bottom, 1)) + n * prices_.line_feed();
+        };
+        if (whole) consider(ScrollPlan::Way::Up, feeds(place_));
+        if (!whole && abilities_.scroll_region)
+            consider(ScrollPlan::Way::UpInRegion, region + feeds(home));
+    }
+    return best;
+}
+
 std::vector<FrameWriter::Scroll> FrameWriter::scroll_candidates(const Frame& next,
                                                                 std::uint8_t fill) const {
     std::array<Cell, screen_columns> blank;
     blank.fill(Cell{' ', fill});
     const bool blank_stale = !erases_to(fill);
-    std::array<int, screen_rows + 1> as_is{}, incoming{};
+    std::array<int, screen_rows + 1> as_is{}, incoming{}, move{};
     for (int r = 1; r <= screen_rows; ++r) {
+        const auto i = static_cast<std::size_t>(r);
         const Cell* want = row_cells(next.cells, r);
-        as_is[static_cast<std::size_t>(r)] =
-            rough_cost(row_cells(shown_, r), stale_rows_[static_cast<std::size_t>(r - 1)], want);
-        incoming[static_cast<std::size_t>(r)] = rough_cost(blank.data(), blank_stale, want);
+        move[i] = prices_.cursor_position(r, 1);
+        as_is[i] = rough_cost(row_cells(shown_, r), stale_rows_[static_cast<std::size_t>(r - 1)],
+                              want, move[i]);
+        incoming[i] = rough_cost(blank.data(), blank_stale, want, move[i]);
     }
     // A scroll pays only where at least two rows change.
     int changed_rows = 0;
@@ -86,7 +126,7 @@ std::vector<FrameWriter::Scroll> FrameWriter::scroll_candidates(const Frame& nex
         if (as_is[static_cast<std::size_t>(r)] > 0) ++changed_rows;
     std::vector<Scroll> out;
     if (changed_rows < 2) return out;
-    std::vector<std::tuple<int, int, int, int>> found;  // gain, top, bottom, count
+    std::vector<ScrollGain> found;
     for (int k = -max_scroll; k <= max_scroll; ++k) {
         if (k == 0) continue;
         const int n = std::abs(k);
@@ -101,38 +141,39 @@ std::vector<FrameWriter::Scroll> FrameWriter::scroll_candidates(const Frame& nex
                     ? 0
                     : as_is[i] - rough_cost(row_cells(shown_, from),
                                             stale_rows_[static_cast<std::size_t>(from - 1)],
-                                            row_cells(next.cells, r));
+                                            row_cells(next.cells, r), move[i]);
             moved[i] = moved[i - 1] + saved;
             blanked[i] = blanked[i - 1] + as_is[i] - incoming[i];
         }
-        std::tuple<int, int, int, int> best{0, 0, 0, 0};
+        ScrollGain best{0, 0, 0, 0};
         for (int top = 1; top <= screen_rows; ++top) {
             for (int bottom = top + n; bottom <= screen_rows; ++bottom) {
                 const Scroll s{top, bottom, k};
-                if (!can_scroll(s)) continue;
-                const bool whole = top == 1 && at_foot(s);
                 // The rows that move and the rows that come in.
                 const int first_moved = k > 0 ? top : top + n;
                 const int last_moved = k > 0 ? bottom - n : bottom;
                 const int first_in = k > 0 ? bottom - n + 1 : top;
                 const auto at = [](int r) { return static_cast<std::size_t>(r); };
-                const int gain = moved[at(last_moved)] - moved[at(first_moved - 1)] +
-                                 blanked[at(first_in + n - 1)] - blanked[at(first_in - 1)] -
-                                 (whole && k > 0 && abilities_.scroll_up         ? 4
-                                  : at_foot(s) && abilities_.insert_delete_lines ? 8
-                                                                                 : 16);
-                if (gain > std::get<0>(best)) best = {gain, top, bottom, k};
+                const int saved = moved[at(last_moved)] - moved[at(first_moved - 1)] +
+                                  blanked[at(first_in + n - 1)] - blanked[at(first_in - 1)];
+                // Priced only where even the cheapest scroll would leave it ahead.
+                if (saved - prices_.cheapest_scroll() <= best.gain || !can_scroll(s)) continue;
+                const int gain = saved - plan_scroll(s).price;
+                if (gain > best.gain) best = ScrollGain{gain, top, bottom, k};
             }
         }
-        if (std::get<0>(best) > 0) found.push_back(best);
+        if (best.gain > 0) found.push_back(best);
     }
-    std::sort(found.begin(), found.end(), std::greater<>());
+    // Best first; among equal gains, as a tuple of (gain, top, bottom, count) sorts.
+    const auto key = [](const ScrollGain& g) { return std::tie(g.gain, g.top, g.bottom, g.count); };
+    std::sort(found.begin(), found.end(),
+              [&key](const ScrollGain& a, const ScrollGain& b) { return key(a) > key(b); });
     // The viewport's own scroll, when it says so, and the most promising others.
     const Scroll hinted{1, viewport_rows, next.scrolled};
     if (next.scrolled > 0 && next.scrolled < viewport_rows && can_scroll(hinted))
         out.push_back(hinted);
     for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
-        const Scroll s{std::get<1>(found[i]), std::get<2>(found[i]), std::get<3>(found[i])};
+        const Scroll s{found[i].top, found[i].bottom, found[i].count};
         if (out.empty() || s.top != out.front().top || s.bottom != out.front().bottom ||
             s.count != out.front().count)
             out.push_back(s);
@@ -143,43 +184,49 @@ std::vector<FrameWriter::Scroll> FrameWriter::scroll_candidates(const Frame& nex
 void FrameWriter::scroll_rows(const Scroll& s, std::uint8_t fill, std::string& out) {
     const int n = std::abs(s.count);
     const bool up = s.count > 0;
-    const bool whole = s.top == 1 && at_foot(s);
     // The rows that come in take the background where erasing does.
     if (erases_to(fill)) set_attribute(fill, out);
-    const std::string region =
-        "\x1b[" + std::to_string(s.top) + ';' + std::to_string(s.bottom) + 'r';
     const Place home{1, 1};  // where setting a region leaves the cursor
-    std::string best;
-    std::optional<Place> after;
-    auto consider = [&best, &after](std::string bytes, std::optional<Place> place) {
-        if (!best.empty() && bytes.size() >= best.size()) return;
-        best = std::move(bytes);
-        after = place;
-    };
-    if (abilities_.insert_delete_lines) {
-        // Lines deleted or inserted at the region's head; terminals differ on where that
-        // leaves the cursor's column.
-        const std::string lines = csi_counted(n, up ? 'M' : 'L');
-        if (at_foot(s)) {
-            const int column = place_ && place_->column <= screen_columns ? place_->column : 1;
-            consider(move_sequence(place_, s.top, column) + lines, std::nullopt);
-        } else if (abilities_.scroll_region) {
-            consider(region + move_sequence(home, s.top, 1) + lines + "\x1b[r", home);
+    const auto feeds = [this, n, &s, &out](std::optional<Place> from) {
+        if (abilities_.scroll_up) {
+            sequence::scroll_up(out, n);
+        } else {
+            append_move(from, s.bottom, 1, out);
+            for (int i = 0; i < n; ++i) out += sequence::line_feed;
         }
+    };
+    switch (plan_scroll(s).way) {
+        case ScrollPlan::Way::LinesAtFoot: {
+            // Lines deleted or inserted at the region's head; terminals differ on where that
+            // leaves the cursor's column.
+            const int column = place_ && place_->column <= screen_columns ? place_->column : 1;
+            append_move(place_, s.top, column, out);
+            (up ? sequence::delete_lines : sequence::insert_lines)(out, n);
+            place_.reset();
+            break;
+        }
+        case ScrollPlan::Way::LinesInRegion:
+            sequence::scroll_region(out, s.top, s.bottom);
+            append_move(home, s.top, 1, out);
+            (up ? sequence::delete_lines : sequence::insert_lines)(out, n);
+            out += sequence::whole_screen_region;
+            place_ = home;
+            break;
+        case ScrollPlan::Way::Up: {
+            // Line feeds at the foot of the screen scroll it where SU is missing; SU leaves the
+            // cursor where it was.
+            const bool stays = abilities_.scroll_up && place_ && place_->column <= screen_columns;
+            feeds(place_);
+            if (!stays) place_ = Place{s.bottom, 1};
+            break;
+        }
+        case ScrollPlan::Way::UpInRegion:
+            sequence::scroll_region(out, s.top, s.bottom);
+            feeds(home);
+            out += sequence::whole_screen_region;
+            place_ = home;
+            break;
     }
-    if (up) {
-        // Line feeds at the foot of the region scroll it where SU is missing.
-        const std::string feeds =
-            abilities_.scroll_up
-                ? csi_counted(n, 'S')
-                : move_sequence(whole ? place_ : std::optional(home), s.bottom, 1) +
-                      std::string(static_cast<std::size_t>(n), '\n');
-        const bool stays = abilities_.scroll_up && place_ && place_->column <= screen_columns;
-        if (whole) consider(feeds, stays ? place_ : std::optional(Place{s.bottom, 1}));
-        if (!whole && abilities_.scroll_region) consider(region + feeds + "\x1b[r", home);
-    }
-    out += best;
-    place_ = after;
     const auto row_at = [this](int r) { return shown_.begin() + (r - 1) * screen_columns; };
     const auto stale_at = [this](int r) { return stale_rows_.begin() + (r - 1); };
     if (up) {
@@ -218,7 +265,8 @@ bool FrameWriter::erase_blanks(const Frame& next, int row, int& column, std::str
         if (!(have[c - 1] == want[c - 1])) last_changed = c;
     int from = column;
     std::size_t move = move_size(place_, row, column);
-    const std::size_t writing = move + static_cast<std::size_t>(last_changed - column + 1);
+    const std::size_t writing =
+        move + static_cast<std::size_t>(last_changed - column + 1) * glyph_bytes[cell.character];
     if (place_ && place_->row == row && place_->column >= start && place_->column < column) {
         from = place_->column;
         move = 0;
@@ -226,12 +274,16 @@ bool FrameWriter::erase_blanks(const Frame& next, int row, int& column, std::str
         from = start;
         move = to_start;
     }
-    const std::string erase =
-        to_row_end ? std::string("\x1b[K") : csi_counted(last_changed - from + 1, 'X');
-    if (move + erase.size() >= writing) return false;
+    const int erase = to_row_end ? prices_.erase_to_line_end()
+                                 : prices_.erase_characters(last_changed - from + 1);
+    if (move + static_cast<std::size_t>(erase) >= writing) return false;
     move_to(row, from, out);
     set_attribute(cell.attribute, out);
-    out += erase;
+    if (to_row_end) {
+        out += sequence::erase_to_line_end;
+    } else {
+        sequence::erase_characters(out, last_changed - from + 1);
+    }
     const int last = to_row_end ? screen_columns : last_changed;
     std::fill(shown_.begin() + (row - 1) * screen_columns + from - 1,
               shown_.begin() + (row - 1) * screen_columns + last, cell);

@@ -129,7 +129,7 @@ void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
         add("5");
     }
     // On a monochrome terminal a change of colour alone changes nothing it shows.
-    if (!params.empty()) out += "\x1b[" + params + 'm';
+    if (!params.empty()) sequence::graphic_rendition(out, params);
     attribute_ = attribute;
 }
 
@@ -138,66 +138,56 @@ bool FrameWriter::erases_to(std::uint8_t attribute) const {
            (abilities_.colours == ColourDepth::Monochrome && !lighter_background(attribute));
 }
 
-namespace {
-
-int digits(int n) {
-    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
-}
-
-// CSI n X with the count left out where it is one.
-int counted_size(int n) {
-    return 3 + (n == 1 ? 0 : digits(n));
-}
-
-}  // namespace
-
-// The ways of moving the cursor, each priced before any byte is built: a move happens for
-// nearly every run of cells, and most candidates lose.
+// The ways of moving the cursor, each priced from the catalogue before any byte is built: a
+// move happens for nearly every run of cells, and most candidates lose.
 FrameWriter::Move FrameWriter::cheapest_move(std::optional<Place> from, int row, int column) const {
-    Move best{Move::Way::Position, 0, 0};
     if (from && from->row == row && from->column == column) return Move{Move::Way::None, 0, 0};
-    best.size = row == 1 && column == 1 ? 3
-                : column == 1           ? 3 + digits(row)
-                                        : 4 + digits(row) + digits(column);
+    Move best{Move::Way::Position, 0, prices_.cursor_position(row, column)};
     if (!from) return best;
     const auto [from_row, from_column] = *from;
     const int down = row - from_row;
-    if (down < 0 || down > 6) return best;
-    auto consider = [&best, down](Move::Way way, int size) {
-        if (size + down < best.size) best = Move{way, down, size + down};
+    // Line feeds alone already cost as much as the address: no relative move can win.
+    const int feeds = down * prices_.line_feed();
+    if (down < 0 || feeds >= best.size) return best;
+    auto consider = [&best, down, feeds](Move::Way way, int size) {
+        if (size + feeds < best.size) best = Move{way, down, size + feeds};
     };
     // From column 81 (pending wrap) only a carriage return or a column address is a safe
     // relative move.
-    consider(Move::Way::Return, column == 1 ? 1 : 1 + counted_size(column - 1));
-    if (abilities_.move_to_column) consider(Move::Way::ToColumn, counted_size(column));
+    consider(Move::Way::Return,
+             prices_.carriage_return() + (column == 1 ? 0 : prices_.cursor_forward(column - 1)));
+    consider(Move::Way::ToColumn, prices_.cursor_to_column(column));
     if (from_column <= screen_columns) {
-        if (column > from_column) consider(Move::Way::Forward, counted_size(column - from_column));
+        if (column > from_column)
+            consider(Move::Way::Forward, prices_.cursor_forward(column - from_column));
         if (column == from_column && down > 0) consider(Move::Way::Down, 0);
         if (column < from_column) {
-            consider(Move::Way::Back, counted_size(from_column - column));
-            if (from_column - column <= 2) consider(Move::Way::Backspace, from_column - column);
+            consider(Move::Way::Back, prices_.cursor_back(from_column - column));
+            consider(Move::Way::Backspace, (from_column - column) * prices_.backspace());
         }
     }
     return best;
 }
 
-std::string FrameWriter::move_sequence(std::optional<Place> from, int row, int column) const {
+void FrameWriter::append_move(std::optional<Place> from, int row, int column,
+                              std::string& out) const {
     const Move move = cheapest_move(from, row, column);
-    std::string out;
-    const auto feeds = [&out, &move] { out.append(static_cast<std::size_t>(move.down), '\n'); };
+    const auto feeds = [&out, &move] {
+        for (int i = 0; i < move.down; ++i) out += sequence::line_feed;
+    };
     switch (move.way) {
         case Move::Way::None:
             break;
         case Move::Way::Position:
-            out = cursor_position(row, column);
+            sequence::cursor_position(out, row, column);
             break;
         case Move::Way::Return:
-            out += '\r';
+            out += sequence::carriage_return;
             feeds();
-            if (column > 1) out += csi_counted(column - 1, 'C');
+            if (column > 1) sequence::cursor_forward(out, column - 1);
             break;
         case Move::Way::ToColumn:
-            out = csi_counted(column, 'G');
+            sequence::cursor_to_column(out, column);
             feeds();
             break;
         case Move::Way::Down:
@@ -205,28 +195,27 @@ std::string FrameWriter::move_sequence(std::optional<Place> from, int row, int c
             break;
         case Move::Way::Forward:
             feeds();
-            out += csi_counted(column - from->column, 'C');
+            sequence::cursor_forward(out, column - from->column);
             break;
         case Move::Way::Back:
             feeds();
-            out += csi_counted(from->column - column, 'D');
+            sequence::cursor_back(out, from->column - column);
             break;
         case Move::Way::Backspace:
             feeds();
-            out.append(static_cast<std::size_t>(from->column - column), '\b');
+            for (int i = from->column; i > column; --i) out += sequence::backspace;
             break;
     }
-    return out;
 }
 
 void FrameWriter::move_to(int row, int column, std::string& out) {
     if (place_ && place_->row == row && place_->column == column) return;
-    out += move_sequence(place_, row, column);
+    append_move(place_, row, column, out);
     place_ = Place{row, column};
 }
 
 void FrameWriter::hide_cursor(std::string& out) {
-    if (cursor_visible_ != false) out += "\x1b[?25l";
+    if (cursor_visible_ != false) out += sequence::hide_cursor;
     cursor_visible_ = false;
 }
 
@@ -239,14 +228,18 @@ void FrameWriter::finish_cursor(const Frame& next, std::string& out) {
     // Blinking underline for overwrite, blinking block for insert; sent only when it changes,
     // the terminal keeps it while the cursor is hidden.
     if (shown && abilities_.cursor_shape && cursor_shape_ != next.cursor) {
-        out += next.cursor == CursorShape::Underline ? "\x1b[3 q" : "\x1b[1 q";
+        if (next.cursor == CursorShape::Underline) {
+            out += sequence::blinking_underline_cursor;
+        } else {
+            out += sequence::blinking_block_cursor;
+        }
         cursor_shape_ = next.cursor;
     }
     if (!abilities_.cursor_visibility) return;
     if (!shown) {
         hide_cursor(out);
     } else if (cursor_visible_ != true) {
-        out += "\x1b[?25h";
+        out += sequence::show_cursor;
         cursor_visible_ = true;
     }
 }
@@ -259,8 +252,10 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
     }
     if (!fits(size)) {
         if (!notice_shown_) {
-            if (abilities_.cursor_visibility) out += "\x1b[?25l";
-            out += "\x1b[0m\x1b[H\x1b[2J";
+            if (abilities_.cursor_visibility) out += sequence::hide_cursor;
+            out += sequence::normal_rendition;
+            out += sequence::cursor_home;
+            out += sequence::erase_display;
             out += notice.substr(0, static_cast<std::size_t>(std::max(size.columns, 0)));
             notice_shown_ = true;
             painted_ = false;
@@ -268,7 +263,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
             place_.reset();
             cursor_visible_ = false;
         }
-        out.append(static_cast<std::size_t>(bells), '\a');
+        for (int i = 0; i < bells; ++i) out += sequence::bell;
         return out;
     }
     notice_shown_ = false;
@@ -322,7 +317,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
         (next.cursor == CursorShape::Hidden || best_body.size() > large_frame))
         hide_cursor(out);
     out += best_body;
-    out.append(static_cast<std::size_t>(bells), '\a');
+    for (int i = 0; i < bells; ++i) out += sequence::bell;
     finish_cursor(next, out);
     return out;
 }
@@ -330,7 +325,9 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
 std::string FrameWriter::release(const Frame& last) {
     std::string out;
     if (notice_shown_) {
-        out += "\r\n";  // the shell goes on below the notice, not glued to it
+        // The shell goes on below the notice, not glued to it.
+        out += sequence::carriage_return;
+        out += sequence::line_feed;
     } else {
         move_to(last.cursor_row, std::min(last.cursor_column, screen_columns), out);
     }
@@ -343,17 +340,17 @@ std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) con
     FrameWriter writer = *this;
     writer.forget_terminal_state();
     // CAN ends a sequence cut short; the scroll region is the whole screen again.
-    std::string out = "\x18";
-    if (abilities_.scroll_region) out += "\x1b[r";
+    std::string out(sequence::cancel);
+    if (abilities_.scroll_region) out += sequence::whole_screen_region;
     out += writer.render(last, size);
     out += writer.release(last);
     return out;
 }
 
 std::string FrameWriter::reset() const {
-    std::string out = "\x1b[0m";
-    if (abilities_.cursor_shape) out += "\x1b[0 q";
-    if (abilities_.cursor_visibility) out += "\x1b[?25h";
+    std::string out(sequence::normal_rendition);
+    if (abilities_.cursor_shape) out += sequence::default_cursor_shape;
+    if (abilities_.cursor_visibility) out += sequence::show_cursor;
     // Off whether or not a frame switched it on: harmless where it was never on.
     out += abilities_.keypad_off;
     return out;
@@ -370,7 +367,7 @@ std::string FrameWriter::full_repaint(const Frame& frame, const ScreenAbilities&
     FrameWriter writer(abilities);
     std::string out;
     for (int row = 1; row <= screen_rows; ++row) {
-        out += cursor_position(row, 1);
+        sequence::cursor_position(out, row, 1);
         for (int column = 1; column <= screen_columns; ++column) {
             const Cell& c =
                 frame.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];

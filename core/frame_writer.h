@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/control_sequences.h"
 #include "core/terminal.h"
 #include "core/terminal_abilities.h"
 #include "core/text_screen.h"
@@ -31,7 +32,8 @@ struct Frame {
 // cheapest cursor moves.
 class FrameWriter {
   public:
-    explicit FrameWriter(ScreenAbilities abilities) : abilities_(std::move(abilities)) {}
+    explicit FrameWriter(ScreenAbilities abilities)
+        : abilities_(std::move(abilities)), prices_(abilities_) {}
     explicit FrameWriter(bool truecolor)
         : FrameWriter(TerminalAbilities::xterm_family(truecolor).screen) {}
 
@@ -66,7 +68,7 @@ class FrameWriter {
 
     // Attributes reset, default cursor shape, cursor shown: what gives a terminal back
     // whatever it showed, when nothing better is known.
-    static constexpr std::string_view terminal_reset = "\x1b[0m\x1b[0 q\x1b[?25h";
+    static constexpr std::string_view terminal_reset = sequence::terminal_reset;
 
     // Any state the writer assumed about the terminal is dropped (another program wrote to it).
     void forget_terminal_state();
@@ -94,8 +96,22 @@ class FrameWriter {
         int count;
     };
 
+    // A scroll the search found worth trying: what it looks likely to save, less its price.
+    struct ScrollGain {
+        int gain;
+        int top;
+        int bottom;
+        int count;
+    };
+    // How a scroll is sent, and what that costs from where the cursor is now.
+    struct ScrollPlan {
+        enum class Way { LinesAtFoot, LinesInRegion, Up, UpInRegion } way;
+        int price;
+    };
+
     bool at_foot(const Scroll& s) const;
     bool can_scroll(const Scroll& s) const;
+    ScrollPlan plan_scroll(const Scroll& s) const;
     // The scrolls that look likely to save bytes on the way to `next`, best first.
     std::vector<Scroll> scroll_candidates(const Frame& next, std::uint8_t fill) const;
     void scroll_rows(const Scroll& s, std::uint8_t fill, std::string& out);
@@ -109,11 +125,10 @@ class FrameWriter {
         int size;  // bytes
     };
     Move cheapest_move(std::optional<Place> from, int row, int column) const;
-    // The cheapest bytes that take the cursor from `from` (unknown when empty) to row, column.
-    std::string move_sequence(std::optional<Place> from, int row, int column) const;
     std::size_t move_size(std::optional<Place> from, int row, int column) const {
         return static_cast<std::size_t>(cheapest_move(from, row, column).size);
     }
+    void append_move(std::optional<Place> from, int row, int column, std::string& out) const;
     void move_to(int row, int column, std::string& out);
     void set_attribute(std::uint8_t attribute, std::string& out);
     // Whether an erase made in `attribute` leaves what blanks painted in it would show: where
@@ -126,6 +141,7 @@ class FrameWriter {
     void hide_cursor(std::string& out);
 
     ScreenAbilities abilities_;
+    SequencePrices prices_;
     bool painted_ = false;       // the terminal shows `shown_`
     bool notice_shown_ = false;  // the too-small notice is on the terminal
     bool keypad_set_ = false;    // keypad-transmit mode has been asked for
