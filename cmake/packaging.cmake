@@ -58,13 +58,13 @@ if(QAV_TESTS)
   add_test(NAME install_check
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/install_check.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(install_check PROPERTIES
-                       ENVIRONMENT "CMAKE_COMMAND=${CMAKE_COMMAND}" TIMEOUT 120)
+                       ENVIRONMENT "CMAKE_COMMAND=${CMAKE_COMMAND}" TIMEOUT 60)
   # The package as Debian would judge it; a sanitizer build is no package anybody ships.
   if(NOT QAV_SANITIZE)
     add_test(NAME package_check
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/package_check.sh ${PROJECT_BINARY_DIR})
     set_tests_properties(package_check PROPERTIES
-                         ENVIRONMENT "CPACK_COMMAND=${CMAKE_CPACK_COMMAND}" TIMEOUT 300
+                         ENVIRONMENT "CPACK_COMMAND=${CMAKE_CPACK_COMMAND}" TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endif()
 endif()

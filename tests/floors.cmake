@@ -27,7 +27,7 @@ function(qav_floor_probe library)
                COMMAND ${CMAKE_CXX_COMPILER} ${floor_probe_flags} "$<$<BOOL:${includes}>:-I$<JOIN:${includes},;-I>>"
                        -fsyntax-only ${source}
                COMMAND_EXPAND_LISTS)
-      set_tests_properties(${test} PROPERTIES TIMEOUT 30 LABELS floors)
+      set_tests_properties(${test} PROPERTIES TIMEOUT 20 LABELS floors)
       if(expect STREQUAL "BLIND")
         # The exit status says nothing here: only the compiler's own words for a missing file.
         string(REPLACE "." "\\." pattern "${header}")

@@ -9,7 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -17,7 +19,8 @@ namespace qav::testing {
 
 PtyTerminal::PtyTerminal(const std::string& program, Options options)
     : emulator_(
-          TerminalEmulator::Options{options.rows, options.columns, options.back_colour_erase}) {
+          TerminalEmulator::Options{options.rows, options.columns, options.back_colour_erase}),
+      name_(std::filesystem::path(program).filename().string()) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
@@ -85,6 +88,7 @@ PtyTerminal::PtyTerminal(const std::string& program, Options options)
         ::close(exec_note[0]);
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (input_pipe_ >= 0) ::fcntl(input_pipe_, F_SETFL, ::fcntl(input_pipe_, F_GETFL) | O_NONBLOCK);
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -97,23 +101,54 @@ PtyTerminal::~PtyTerminal() {
     if (slave_ >= 0) ::close(slave_);
 }
 
-void PtyTerminal::send(std::string_view bytes) {
+void PtyTerminal::timed_out(const std::string& what, std::chrono::milliseconds limit) const {
+    throw WaitTimedOut(name_ + ": " + what + " within " + std::to_string(limit.count()) +
+                       " ms; the screen:\n" + screen_text());
+}
+
+void PtyTerminal::send(std::string_view bytes, std::chrono::milliseconds limit) {
+    const std::size_t total = bytes.size();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!bytes.empty()) {
         const ssize_t n = ::write(master_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else {
-            pump(10);
+            continue;
         }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            throw std::runtime_error(name_ +
+                                     ": typing into the terminal failed: " + std::strerror(errno));
+        // The input queue is full. A program that has ended reads no more of it.
+        if (!running()) {
+            dropped_ += bytes.size();
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            timed_out("read none of the last " + std::to_string(bytes.size()) + " of " +
+                          std::to_string(total) + " typed bytes (the input queue stayed full)",
+                      limit);
+        pump(10);
     }
 }
 
-void PtyTerminal::send_to_pipe(std::string_view bytes) {
+void PtyTerminal::send_to_pipe(std::string_view bytes, std::chrono::milliseconds limit) {
     ::signal(SIGPIPE, SIG_IGN);  // the program may have ended; a failed write is enough
+    const std::size_t total = bytes.size();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!bytes.empty()) {
         const ssize_t n = ::write(input_pipe_, bytes.data(), bytes.size());
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return;  // EPIPE: it has ended
+        if (std::chrono::steady_clock::now() >= deadline)
+            timed_out("read none of the last " + std::to_string(bytes.size()) + " of " +
+                          std::to_string(total) +
+                          " bytes written to its input (the pipe stayed full)",
+                      limit);
+        // Its output is taken meanwhile: a program blocked on writing it reads nothing.
+        pump(10);
     }
 }
 
@@ -126,7 +161,9 @@ bool PtyTerminal::pump(int timeout_ms) {
     if (::poll(&p, 1, timeout_ms) <= 0) return false;
     char buffer[8192];
     bool any = false;
-    for (;;) {
+    // A bounded take, so that a program that never stops writing cannot hold a wait past its
+    // deadline.
+    for (int reads = 0; reads < 32; ++reads) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         any = true;
@@ -176,14 +213,19 @@ bool PtyTerminal::running() {
     return !exited_;
 }
 
-int PtyTerminal::wait_exit(std::chrono::milliseconds limit) {
+std::optional<int> PtyTerminal::exit_within(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (running()) {
-        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         pump(10);
     }
     settle(std::chrono::milliseconds(20));
     return status_;
+}
+
+int PtyTerminal::wait_exit(std::chrono::milliseconds limit) {
+    if (const std::optional<int> status = exit_within(limit)) return *status;
+    timed_out("did not end", limit);
 }
 
 termios PtyTerminal::settings() const {

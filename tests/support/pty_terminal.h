@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,16 @@
 
 namespace qav::testing {
 
+// A wait of the test kit that ran out, saying what it waited for. GoogleTest reports an
+// exception from a test as that test's failure, with this text.
+struct WaitTimedOut : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // A built program running in a pseudo-terminal, its output turned back into cells by a real
-// terminal emulator library.
+// terminal emulator library. Every wait has a deadline: the ones that answer a question
+// (wait_until, exit_within) say false or nothing when it passes; the ones a test relies on
+// (send, send_to_pipe, wait_exit) throw WaitTimedOut.
 class PtyTerminal {
   public:
     struct Options {
@@ -36,9 +45,16 @@ class PtyTerminal {
     PtyTerminal(const PtyTerminal&) = delete;
     PtyTerminal& operator=(const PtyTerminal&) = delete;
 
-    void send(std::string_view bytes);
-    // Writes to the program's standard input pipe (Options::input_from_pipe).
-    void send_to_pipe(std::string_view bytes);
+    // Types `bytes`: they are in the terminal's input queue when this returns, taking the
+    // program's output meanwhile. When the queue stays full for `limit` while the program runs,
+    // it throws; once the program has ended, what does not fit is dropped, as a terminal drops
+    // keys nobody reads (dropped_bytes()).
+    void send(std::string_view bytes,
+              std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Writes to the program's standard input pipe (Options::input_from_pipe), with the same
+    // deadline; a program that has ended simply takes no more.
+    void send_to_pipe(std::string_view bytes,
+                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
     // Takes the program's output until `done` holds or the time is up; true when it held.
     bool wait_until(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
@@ -66,8 +82,11 @@ class PtyTerminal {
 
     void resize(int rows, int columns);
     void signal(int signal_number);
-    // Waits for the program to end; its wait status, or -1 on time-out.
+    // Waits for the program to end and returns its wait status; throws when it has not ended
+    // within `limit`.
     int wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // The wait status if the program ends within `limit`, else nothing (it keeps running).
+    std::optional<int> exit_within(std::chrono::milliseconds limit);
     bool running();
     pid_t pid() const { return child_; }
 
@@ -80,6 +99,8 @@ class PtyTerminal {
     const termios& settings_before() const { return before_; }
     // Bytes received from the program so far, and the number of reads that brought them.
     std::size_t bytes_received() const { return bytes_; }
+    // Typed bytes that found the input queue full after the program ended.
+    std::size_t dropped_bytes() const { return dropped_; }
     const std::string& raw_output() const { return raw_; }
 
     // The moment the child called exec, read from the child's clock (Options::note_exec).
@@ -87,6 +108,7 @@ class PtyTerminal {
 
   private:
     bool pump(int timeout_ms);
+    [[noreturn]] void timed_out(const std::string& what, std::chrono::milliseconds limit) const;
 
     int master_ = -1;
     int input_pipe_ = -1;
@@ -99,7 +121,9 @@ class PtyTerminal {
     std::optional<std::chrono::steady_clock::time_point> exec_time_;
     TerminalEmulator emulator_;
     std::size_t bytes_ = 0;
+    std::size_t dropped_ = 0;
     std::string raw_;
+    std::string name_;  // the program's file name, for the messages
 };
 
 bool same_settings(const termios& a, const termios& b);

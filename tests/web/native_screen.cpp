@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using qav::testing::PtyTerminal;
 
-// Until no output has come for a while; a bounded wait.
+// Until no output has come for a while; a bounded wait that fails when the output never rests.
 void wait_until_quiet(PtyTerminal& terminal) {
     const auto limit = std::chrono::steady_clock::now() + 5s;
     std::size_t seen = terminal.bytes_received();
@@ -35,11 +36,10 @@ void wait_until_quiet(PtyTerminal& terminal) {
             return;
         }
     }
+    throw qav::testing::WaitTimedOut("the program's output did not rest for 150 ms within 5 s");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s PROGRAM [keys:BYTES | sleep:MS]...\n", argv[0]);
         return 2;
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     options.directory = disk.path();
     options.environment = {"COLORTERM=truecolor"};
     PtyTerminal terminal(std::filesystem::absolute(argv[1]).string(), options);
-    terminal.wait_until([&] { return !terminal.screen_text().empty(); });
+    if (!terminal.wait_until([&] { return !terminal.screen_text().empty(); }))
+        throw qav::testing::WaitTimedOut("no first screen within 5 s");
     wait_until_quiet(terminal);
     for (int i = 2; i < argc; ++i) {
         const std::string_view step = argv[i];
@@ -70,5 +71,17 @@ int main(int argc, char** argv) {
     } else {
         const int status = terminal.wait_exit(1000ms);
         std::printf("exit %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     }
 }

@@ -31,6 +31,16 @@ export function chromiumPath() {
   throw new Error('no Chromium found: install Debian\'s chromium or set CHROMIUM');
 }
 
+// `promise`, or a failure naming what was waited for once `ms` have passed: a page whose thread
+// is stuck answers no evaluate and no key press, and those have no time limit of their own.
+export function within(promise, ms, what) {
+  let timer;
+  const limit = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`${what}: no answer within ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
 export function launchBrowser() {
   return chromium.launch({
     executablePath: chromiumPath(),
@@ -47,7 +57,7 @@ export async function startSite() {
   if (!existsSync(join(site, 'index.html'))) {
     throw new Error(`no site in ${site}: build it with tools/web build`);
   }
-  const server = await serve(site, 0);
+  const server = await within(serve(site, 0), 10_000, 'the site server starting');
   // Every request, and the paths of those answered in full (not with 304).
   const served = { requests: 0, full: [] };
   server.on('request', (request, response) => {
@@ -61,7 +71,7 @@ export async function startSite() {
     url: `http://127.0.0.1:${server.address().port}/`,
     close() {
       server.closeAllConnections();
-      return new Promise((done) => server.close(done));
+      return within(new Promise((done) => server.close(done)), 10_000, 'the site server closing');
     },
   };
 }
@@ -72,11 +82,11 @@ export function browserAndSite() {
   const shared = {};
   before(async () => {
     [shared.browser, shared.site] = await Promise.all([launchBrowser(), startSite()]);
-  });
+  }, { timeout: 60_000 });
   after(async () => {
-    await shared.browser?.close();
+    await within(shared.browser?.close() ?? Promise.resolve(), 30_000, 'Chromium closing');
     await shared.site?.close();
-  });
+  }, { timeout: 60_000 });
   return shared;
 }
 
@@ -101,13 +111,15 @@ export async function openPage(browser, url, contextOptions = {}) {
 
 export async function gotoProgram(page, url) {
   await page.goto(url);
-  await page.waitForFunction(() => window.qav?.rows().some((row) => row.trim() !== ''));
+  await page.waitForFunction(() => window.qav?.rows().some((row) => row.trim() !== ''))
+    .catch((e) => { throw new Error(`the program's first screen at ${url}: ${e.message}`); });
   await quiet(page);
 }
 
-// Until no frame has come for `ms`; fails when the screen keeps changing past `limit`.
+// Until no frame has come for `ms`; fails when the screen keeps changing past `limit`, or when
+// the page does not answer at all.
 export function quiet(page, ms = 150, limit = 5000) {
-  return page.evaluate(([ms, limit]) => new Promise((done, fail) => {
+  return within(page.evaluate(([ms, limit]) => new Promise((done, fail) => {
     let timer = 0;
     const end = (result) => {
       clearTimeout(timer);
@@ -119,10 +131,11 @@ export function quiet(page, ms = 150, limit = 5000) {
       clearTimeout(timer);
       timer = setTimeout(() => end(done), ms);
     };
-    const bound = setTimeout(() => end(() => fail(new Error('the screen kept changing'))), limit);
+    const bound = setTimeout(() => end(() => fail(new Error(
+      `the screen kept changing: no ${ms} ms without a frame within ${limit} ms`))), limit);
     addEventListener('qav-frame', restart);
     restart();
-  }), [ms, limit]);
+  }), [ms, limit]), limit + 5000, `a quiet screen (${ms} ms without a frame)`);
 }
 
 // The bytes a terminal sends for the browser's keys; characters stand for themselves. The
@@ -150,7 +163,7 @@ export async function pressKeys(page, keys) {
     if (key.startsWith('button:')) {
       await page.click(`#${key.slice(7)}`);
     } else {
-      await page.keyboard.press(key);
+      await within(page.keyboard.press(key), 10_000, `the page taking the key ${key}`);
     }
     await quiet(page);
   }
@@ -162,8 +175,14 @@ export function nativeScreen(program, keys) {
   const helper = join(nativeBuild, 'tests/qav_native_screen');
   const steps = keys.map((key) => key.startsWith('sleep:') ? key : `keys:${terminalBytes(key)}`);
   return new Promise((done, fail) => {
-    execFile(helper, [join(nativeBuild, program), ...steps], { timeout: 60_000 },
+    const limit = 60_000;
+    const options = { timeout: limit, killSignal: 'SIGKILL' };
+    execFile(helper, [join(nativeBuild, program), ...steps], options,
              (error, stdout, stderr) => {
+               if (error?.killed) {
+                 return fail(new Error(`${program} in the pseudo-terminal: the keys ` +
+                                       `${keys.join(' ')} took over ${limit} ms\n${stderr}`));
+               }
                if (error) return fail(new Error(`${helper}: ${error.message}\n${stderr}`));
                const lines = stdout.split('\n');
                done({ rows: lines.slice(0, 25), state: lines[25] });

@@ -548,10 +548,11 @@ class PipedProgram {
     void watch(const std::string& marker) { counters_.emplace_back(marker, StreamCounter(marker)); }
 
   private:
-    // False at the end of the output.
+    // False at the end of the output. A bounded take, so that a program that never stops
+    // writing cannot hold the callers' deadlines.
     bool drain() {
         char buffer[65536];
-        for (;;) {
+        for (int reads = 0; reads < 64; ++reads) {
             const ssize_t n = ::read(output_, buffer, sizeof buffer);
             if (n == 0) return false;
             if (n < 0) return errno == EAGAIN || errno == EINTR;
@@ -559,6 +560,7 @@ class PipedProgram {
             prompts_.take(data);
             for (auto& [text, counter] : counters_) counter.take(data);
         }
+        return true;
     }
 
     pid_t child_ = -1;

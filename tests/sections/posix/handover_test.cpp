@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,12 +60,12 @@ int row_containing(const PtyTerminal& t, std::string_view text) {
 // A key typed during the pause before the wait is thrown away, so keep typing until the
 // program takes one; returns the wait status.
 int acknowledge(PtyTerminal& t) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 1; attempt < 10; ++attempt) {
         t.send("x");
-        const int status = t.wait_exit(500ms);
-        if (status != -1) return status;
+        if (const std::optional<int> status = t.exit_within(500ms)) return *status;
     }
-    return -1;
+    t.send("x");
+    return t.wait_exit(500ms);  // the last try: it throws, saying so, if the program runs on
 }
 
 // The stub stands in for the main menu program; it writes down how it was started.
