@@ -3,12 +3,16 @@
 #include <emscripten.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+
+#include "core/cp437.h"
 
 // The page's half of the host, in web_host.js.
 extern "C" {
-void qav_web_write(const char* bytes, std::size_t size);
-int qav_web_read(char* into, int max);
+void qav_web_draw(const std::uint16_t* text, const std::uint8_t* attributes, int changed_rows,
+                  int cursor_row, int cursor_column, int cursor_shape, int bells);
+int qav_web_read_key();
 void qav_web_wait(int timeout_ms);
 void qav_web_local_time(int* fields);
 void qav_web_exit(int code);
@@ -30,21 +34,49 @@ std::string_view web_program_name() {
     return std::string_view(name, static_cast<std::size_t>(size));
 }
 
-void WebHost::write_output(std::string_view bytes) {
-    qav_web_write(bytes.data(), bytes.size());
+void WebHost::draw_cells(const CellUpdate& update) {
+    // The page takes the glyphs as text: the code page's table stays here, in one place.
+    static std::uint16_t text[screen_rows * screen_columns];
+    static std::uint8_t attributes[screen_rows * screen_columns];
+    int changed = 0;
+    for (int row = 0; row < screen_rows; ++row) {
+        if (!update.changed[static_cast<std::size_t>(row)]) continue;
+        changed |= 1 << row;
+        for (int i = row * screen_columns; i < (row + 1) * screen_columns; ++i) {
+            const Cell& cell = (*update.cells)[static_cast<std::size_t>(i)];
+            text[i] = static_cast<std::uint16_t>(cp437_to_unicode(cell.character));
+            attributes[i] = cell.attribute;
+        }
+    }
+    qav_web_draw(text, attributes, changed, update.cursor_row, update.cursor_column,
+                 static_cast<int>(update.cursor), update.bells);
+}
+
+// The page hands over a typed key as one number: a character as its code point (the PC's own
+// codes below 32: Enter, Esc, Ctrl with a letter), an extended key as minus its scan code,
+// and 0 when no key waits.
+Key WebHost::take_key() {
+    for (;;) {
+        const int typed = qav_web_read_key();
+        if (typed == 0) return {};
+        if (typed < 0) return Key::extended(static_cast<std::uint8_t>(-typed));
+        if (typed < 32) return Key::character(static_cast<std::uint8_t>(typed));
+        // A character the code page has no glyph for cannot be typed on the PC: passed over.
+        if (const auto code = unicode_to_cp437(static_cast<char32_t>(typed))) {
+            return Key::character(*code);
+        }
+    }
 }
 
 ReadStatus WebHost::read_input(std::string& into, std::size_t max) {
-    char buffer[64];
-    const int want = static_cast<int>(max < sizeof buffer ? max : sizeof buffer);
-    const int n = qav_web_read(buffer, want);
-    if (n <= 0) return ReadStatus::Nothing;
-    into.append(buffer, static_cast<std::size_t>(n));
-    return ReadStatus::Data;
+    // Keys come as keys (take_key), never as terminal bytes.
+    (void)into;
+    (void)max;
+    return ReadStatus::Nothing;
 }
 
 bool WebHost::wait_for_input(int timeout_ms) {
-    // The page's terminal keeps what it shows: it never needs a repaint.
+    // The page keeps what it shows: it never needs a repaint.
     qav_web_wait(timeout_ms);
     return false;
 }

@@ -10,14 +10,15 @@ namespace qav {
 // The program the page asked for, by its DOS name, as the page gave it.
 std::string_view web_program_name();
 
-// The host in a web page: the terminal is a terminal emulator in the page, fixed at 80 x 25
-// with 24-bit colour; its keys wait in the page until the program takes them. The waits give
-// the browser back its thread until a key comes or the time is up.
+// The host in a web page: the page draws the screen's cells itself, 80 x 25, and knows the PC
+// keys typed, which wait in the page until the program takes them. The waits give the browser
+// back its thread until a key comes or the time is up.
 class WebHost final : public Host {
   public:
     bool input_is_terminal() const override { return true; }
     bool output_is_terminal() const override { return true; }
-    void write_output(std::string_view bytes) override;
+    // No terminal bytes reach the page: it is handed cells (draw_cells).
+    void write_output(std::string_view bytes) override { (void)bytes; }
     ReadStatus read_input(std::string& into, std::size_t max) override;
     bool wait_for_input(int timeout_ms) override;
     void pause_ms(int milliseconds) override;
@@ -31,6 +32,10 @@ class WebHost final : public Host {
     // The page carries no other programs of the magazine: a hand-over finds nothing, as in
     // an empty folder.
     bool has_files() const override { return false; }
+    bool draws_cells() const override { return true; }
+    void draw_cells(const CellUpdate& update) override;
+    bool gives_keys() const override { return true; }
+    Key take_key() override;
 };
 
 }  // namespace qav

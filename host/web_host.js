@@ -1,17 +1,20 @@
-// The page's half of the web host. The page passes `terminal` when it creates the program:
-// write(bytes), read(into) -> count, wait(timeoutMs, wakeUp) and exit(code); and `program`,
-// the name of the program to run.
+// The page's half of the web host. The page passes `screen` when it creates the program:
+// draw(text, attributes, changedRows, cursorRow, cursorColumn, cursorShape, bells),
+// readKey() -> key, wait(timeoutMs, wakeUp) and exit(code); and `program`, the name of the
+// program to run.
 mergeInto(LibraryManager.library, {
-  qav_web_write: function (data, size) {
-    // A copy: the terminal may parse it after the program has reused the memory.
-    Module['terminal'].write(HEAPU8.slice(data, data + size));
+  qav_web_draw: function (text, attributes, changed, row, column, shape, bells) {
+    // Views into the program's memory, read before this call returns.
+    Module['screen'].draw(HEAPU16.subarray(text >> 1, (text >> 1) + 2000),
+                          HEAPU8.subarray(attributes, attributes + 2000),
+                          changed, row, column, shape, bells);
   },
-  qav_web_read: function (into, max) {
-    return Module['terminal'].read(HEAPU8.subarray(into, into + max));
+  qav_web_read_key: function () {
+    return Module['screen'].readKey();
   },
   qav_web_wait: function (timeout) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module['terminal'].wait(timeout, function () { wakeUp(0); });
+      Module['screen'].wait(timeout, function () { wakeUp(0); });
     });
   },
   qav_web_local_time: function (fields) {
@@ -27,7 +30,7 @@ mergeInto(LibraryManager.library, {
     return n;
   },
   qav_web_exit: function (code) {
-    Module['terminal'].exit(code);
+    Module['screen'].exit(code);
     // A sleep that nothing ends: the program stops without unwinding through an exception.
     return Asyncify.handleSleep(function () {});
   },
