@@ -1,22 +1,29 @@
-// The web edition in headless Chromium: time to the first screen, bytes transferred, key to
-// frame, and what runs while the page waits. Figures are printed, never asserted.
-//   node bench/web_bench.mjs          (after tools/web build; RUNS=10 fresh contexts)
+// The web edition in headless Chromium: time to the first screen beside two yardsticks, bytes
+// on the wire, key to frame, and what runs while the page waits. Figures are printed, never
+// asserted.
+//   node bench/web_bench.mjs          (after tools/web build; RUNS=15 rounds of fresh contexts)
 //   COMPARE=DIR node bench/web_bench.mjs   also the first screen of another build's site in
-//                                          DIR, loaded in turn with this one, as the machine's
-//                                          load drifts: both medians and the paired difference
+//                                          DIR, in the same rounds: its median and the paired
+//                                          difference
+//
+// The yardsticks, each loaded in every round beside the page, in turn, as the machine's load
+// drifts: a static page of the same first screen (the rows the program drew, as 25 rows of
+// spans in the same font and style sheet, no script), which no page that computes its screen
+// can beat; and the terminal emulator xterm.js alone, writing the same screen in a bare page.
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants as zlib, gzipSync } from 'node:zlib';
 
 import { launchBrowser, quiet, site } from '../tests/web/support.mjs';
-import { emulatorStyle, inlineEmulator } from '../web/inline-emulator.mjs';
 import { serve } from '../web/serve.mjs';
 
-const RUNS = Number(process.env.RUNS ?? 10);
+const RUNS = Number(process.env.RUNS ?? 15);
 const KEYS = 60;
 const IDLE_MS = 5000;
+const FONT_FAMILY = 'DejaVu Sans Mono CP437';
+const FONT_FILE = 'dejavu-sans-mono-cp437.woff2';
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -28,170 +35,186 @@ const quantile = (values, q) => [...values].sort((a, b) => a - b)[
 const ms = (v) => `${v.toFixed(1)} ms`;
 const kb = (v) => `${(v / 1024).toFixed(1)} KB`;
 
-// Every file the server sends in full (not the answers that the asker has it already), so that
-// the bytes are what really went over the wire.
+// Every answer the server sends in full (not the ones that say the asker has it already), and
+// the bytes its connections carried, headers and all.
 const served = [];
 const server = await serve(site, 0);
 server.on('request', (request, response) => response.on('finish', () => {
   if (response.statusCode === 200) served.push(new URL(request.url, 'http://x').pathname);
 }));
+const sockets = new Set();
+server.on('connection', (socket) => sockets.add(socket));
+const wireBytes = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launchBrowser();
 
-// The first frame as the terminal has taken it in, and the next animation frame (painted),
-// told on the console: waiting with waitForFunction would put Playwright's own script into the
-// page while it starts, on the thread whose time is measured.
-const firstFrameProbe = () => {
-  addEventListener('qav-frame', () => {
-    window.benchFirstFrame = performance.now();
-    requestAnimationFrame(() => {
+// The same probe in every page: once the screen is in the document (the page's first frame,
+// the emulator's write, or the static page parsed) and its font is loaded, the next animation
+// frame, in which it is painted; told on the console, so that no waiting script of the
+// benchmark's runs in the page while it starts.
+const paintProbe = (family) => {
+  let seen = false;
+  const inDocument = () => {
+    if (seen) return;
+    seen = true;
+    window.benchInDocument = performance.now();
+    document.fonts.load(`16px "${family}"`).then(() => requestAnimationFrame(() => {
       window.benchPainted = performance.now();
       console.log('bench: painted');
-    });
-  }, { once: true });
+    }));
+  };
+  addEventListener('qav-frame', inDocument, { once: true });
+  document.addEventListener('DOMContentLoaded', () => {
+    if (document.documentElement.hasAttribute('data-static')) inDocument();
+  });
 };
 
-async function fresh(query = '', base = url) {
+async function fresh(address) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 720 } });
   const page = await context.newPage();
-  await page.addInitScript(firstFrameProbe);
+  await page.addInitScript(paintProbe, FONT_FAMILY);
   const painted = page.waitForEvent('console', {
     predicate: (message) => message.text() === 'bench: painted', timeout: 10_000 });
-  await page.goto(base + query, { waitUntil: 'commit' });
+  await page.goto(address, { waitUntil: 'commit' });
   await painted;
   return { context, page };
 }
 
-function bytesOf(paths) {
-  let raw = 0;
-  let gzipped = 0;
-  for (const path of paths) {
-    const file = join(site, path.endsWith('/') ? `${path}index.html` : path);
-    const body = readFileSync(file);
-    raw += body.length;
-    gzipped += gzipSync(body, { level: 9 }).length;
-  }
-  return { raw, gzipped };
-}
-
-console.log(`Web edition, headless Chromium ${browser.version()}, ${RUNS} fresh contexts`);
-
-// 1. Navigation to the first screen, and the page's own marks on the way there.
-const MARKS = ['qav-terminal-open', 'qav-program-output'];
-for (const program of ['QAVLUBES', 'QAVWORDS']) {
-  const parsed = [];
-  const painted = [];
-  const marks = Object.fromEntries(MARKS.map((name) => [name, []]));
-  for (let i = 0; i < RUNS; ++i) {
-    const { context, page } = await fresh(`index.html?program=${program}`);
-    const [f, p, at] = await page.evaluate((names) => [
-      window.benchFirstFrame, window.benchPainted,
-      names.map((name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN)], MARKS);
-    parsed.push(f);
-    painted.push(p);
-    MARKS.forEach((name, k) => marks[name].push(at[k]));
-    await context.close();
-  }
-  console.log(`first screen ${program}: median ${ms(median(parsed))} to the frame in the ` +
-              `terminal, ${ms(median(painted))} painted (min ${ms(Math.min(...painted))}, ` +
-              `max ${ms(Math.max(...painted))}); terminal open at ` +
-              `${ms(median(marks['qav-terminal-open']))}, the program's first output at ` +
-              `${ms(median(marks['qav-program-output']))}`);
-}
-
-// The same first screens, this build's and another's taken in turn: the figures above move
-// with the load of the machine, a difference taken round by round much less.
-if (process.env.COMPARE) {
-  const other = await serve(process.env.COMPARE, 0);
-  const otherUrl = `http://127.0.0.1:${other.address().port}/`;
-  const paint = async (query, base) => {
-    const { context, page } = await fresh(query, base);
-    const p = await page.evaluate(() => window.benchPainted);
-    await context.close();
-    return p;
-  };
-  for (const program of ['QAVLUBES', 'QAVWORDS']) {
-    const here = [];
-    const there = [];
-    const load = [];
-    for (let i = 0; i < RUNS; ++i) {
-      const query = `index.html?program=${program}`;
-      // Each first in turn, so that neither always meets the browser just after the other.
-      if (i % 2) there.push(await paint(query, otherUrl));
-      here.push(await paint(query, url));
-      if (!(i % 2)) there.push(await paint(query, otherUrl));
-      load.push(loadavg()[0]);
-    }
-    console.log(`first screen ${program} painted, in turn: this build ${ms(median(here))}, ` +
-                `${process.env.COMPARE} ${ms(median(there))}, paired difference ` +
-                `${ms(median(here.map((v, k) => v - there[k])))} (load ${median(load).toFixed(2)})`);
-  }
-  other.closeAllConnections();
-  other.close();
-}
-
-// The yardstick: the terminal emulator alone, in a bare page that writes a screen of the same
-// text as soon as it can, with the same font. No page can show its first screen sooner.
-{
-  const { context, page } = await fresh();
-  const rows = await page.evaluate(() => window.qav.rows());
+async function paintTime(address) {
+  const { context, page } = await fresh(address);
+  const t = await page.evaluate(() => window.benchPainted);
   await context.close();
-  // Built as the page is: the emulator and its style sheet inside it, the font preloaded.
-  const bare = mkdtempSync(join(tmpdir(), 'qav-floor-'));
-  const font = 'dejavu-sans-mono-cp437.woff2';
-  copyFileSync(join(site, font), join(bare, font));
+  return t;
+}
+
+const brotli = (body) => brotliCompressSync(body, {
+  params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: body.length } });
+
+function bytesOf(paths, root = site) {
+  const sum = { raw: 0, gzip: 0, brotli: 0 };
+  for (const path of paths) {
+    const body = readFileSync(join(root, path.endsWith('/') ? `${path}index.html` : path));
+    sum.raw += body.length;
+    sum.gzip += gzipSync(body, { level: 9 }).length;
+    sum.brotli += brotli(body).length;
+  }
+  return sum;
+}
+
+console.log(`Web edition, headless Chromium ${browser.version()}, ${RUNS} rounds of fresh contexts`);
+
+// The yardsticks, built from the program's own first screen as the page drew it.
+const yardsticks = mkdtempSync(join(tmpdir(), 'qav-yardsticks-'));
+const yardstickServer = await serve(yardsticks, 0);
+const yardstickUrl = `http://127.0.0.1:${yardstickServer.address().port}/`;
+{
+  const { context, page } = await fresh(`${url}index.html?program=QAVLUBES`);
+  const screen = await page.evaluate(() => ({
+    rows: document.getElementById('rows').outerHTML,
+    fontSize: document.getElementById('frame').style.fontSize,
+    text: window.qav.rows(),
+    style: [...document.querySelectorAll('style')].map((s) => s.textContent).join('\n'),
+  }));
+  await context.close();
+  copyFileSync(join(site, FONT_FILE), join(yardsticks, FONT_FILE));
+  const head = '<!doctype html><meta charset="utf-8">' +
+    `<link rel="preload" href="${FONT_FILE}" as="font" type="font/woff2" crossorigin>`;
+  writeFileSync(join(yardsticks, 'static.html'),
+                `${head.replace('<meta', '<html data-static><meta')}<style>${screen.style}</style>` +
+                `<main id="screen"><div id="frame" style="font-size: ${screen.fontSize}">` +
+                `${screen.rows}</div></main>`);
+  // The emulator as the page once carried it: its bundle and style sheet inside the page.
   const modules = fileURLToPath(new URL('../node_modules', import.meta.url));
-  const frame = '\x1b[2J' + rows.map((row, i) => `\x1b[${i + 1};1H${row}`).join('');
-  const floor = `
-await document.fonts.load('16px F');
-const { Terminal } = globalThis.qavEmulator;
-const term = new Terminal({ cols: 80, rows: 25, fontFamily: 'F', fontSize: 21 });
+  const bundle = readFileSync(join(modules, '@xterm/xterm/lib/xterm.mjs'), 'utf8');
+  const exported = /export\s*\{\s*([\w$]+)\s+as\s+Terminal\s*\}\s*;?\s*(\/\/# sourceMappingURL=\S*\s*)?$/;
+  if (!exported.test(bundle)) throw new Error('web_bench: xterm.js no longer exports Terminal last');
+  const emulator = bundle.replace(exported, 'globalThis.benchTerminal = $1;\n');
+  const frame = '\x1b[2J' + screen.text.map((row, i) => `\x1b[${i + 1};1H${row}`).join('');
+  const start = `
+await document.fonts.load('16px "${FONT_FAMILY}"');
+const term = new globalThis.benchTerminal({ cols: 80, rows: 25, fontFamily: '"${FONT_FAMILY}"',
+                                            fontSize: ${parseFloat(screen.fontSize)} });
 term.open(document.getElementById('screen'));
 term.write(${JSON.stringify(frame)}, () => dispatchEvent(new Event('qav-frame')));`;
-  writeFileSync(join(bare, 'index.html'), '<!doctype html><meta charset="utf-8">' +
-    `<link rel="preload" href="${font}" as="font" type="font/woff2" crossorigin>` +
-    `<style>${emulatorStyle(modules)}@font-face { font-family: F; src: url(${font}) }</style>` +
-    `<script type="module">${inlineEmulator(modules)}</script>` +
-    `<script type="module">${floor}</script><div id="screen"></div>`);
-  const bareServer = await serve(bare, 0);
-  const parsed = [];
-  const painted = [];
-  for (let i = 0; i < RUNS; ++i) {
-    const bareUrl = `http://127.0.0.1:${bareServer.address().port}/`;
-    const { context: c, page: p } = await fresh('', bareUrl);
-    const [f, q] = await p.evaluate(() => [window.benchFirstFrame, window.benchPainted]);
-    parsed.push(f);
-    painted.push(q);
-    await c.close();
-  }
-  bareServer.closeAllConnections();
-  bareServer.close();
-  rmSync(bare, { recursive: true });
-  console.log(`first screen of the terminal emulator alone: median ${ms(median(parsed))} to the ` +
-              `frame in the terminal, ${ms(median(painted))} painted`);
+  writeFileSync(join(yardsticks, 'xterm.html'), `${head}<style>` +
+    readFileSync(join(modules, '@xterm/xterm/css/xterm.css'), 'utf8') +
+    `@font-face { font-family: "${FONT_FAMILY}"; src: url(${FONT_FILE}) }</style>` +
+    `<script type="module">${emulator}</script><script type="module">${start}</script>` +
+    '<div id="screen"></div>');
 }
 
-// 2. Bytes: up to the first screen, then with the offline copy the service worker makes.
+// 1. First screen: the page and the two yardsticks (and another build), in every round, each
+// first in turn.
+{
+  const other = process.env.COMPARE ? await serve(process.env.COMPARE, 0) : null;
+  const contenders = [
+    ['this page, QAVLUBES', `${url}index.html?program=QAVLUBES`],
+    ['this page, QAVWORDS', `${url}index.html?program=QAVWORDS`],
+    ['the static page of the same screen', `${yardstickUrl}static.html`],
+    ['xterm.js alone writing it', `${yardstickUrl}xterm.html`],
+  ];
+  if (other) {
+    contenders.push([`${process.env.COMPARE}, QAVLUBES`,
+                     `http://127.0.0.1:${other.address().port}/index.html?program=QAVLUBES`]);
+  }
+  const times = contenders.map(() => []);
+  const load = [];
+  for (let round = 0; round < RUNS; ++round) {
+    for (let k = 0; k < contenders.length; ++k) {
+      const i = (k + round) % contenders.length;
+      times[i].push(await paintTime(contenders[i][1]));
+    }
+    load.push(loadavg()[0]);
+  }
+  const staticTimes = times[2];
+  console.log(`first screen painted, medians (load ${median(load).toFixed(2)}):`);
+  contenders.forEach(([name], i) => {
+    const t = times[i];
+    const ratio = median(t.map((v, r) => v / staticTimes[r]));
+    console.log(`  ${name}: ${ms(median(t))} (min ${ms(Math.min(...t))}, max ` +
+                `${ms(Math.max(...t))}), ${ratio.toFixed(2)} x the static page, paired`);
+  });
+  if (other) {
+    const last = times.length - 1;
+    console.log(`  this page less ${process.env.COMPARE}, paired: ` +
+                `${ms(median(times[0].map((v, r) => v - times[last][r])))}`);
+    other.closeAllConnections();
+    other.close();
+  }
+}
+
+// 2. Bytes: the files of a first visit (the offline copy included), as served and as they
+// would go compressed; and the same for the yardsticks' pages.
 {
   served.length = 0;
-  const { context, page } = await fresh();
+  const wireBefore = wireBytes();
+  const { context, page } = await fresh(url);
   const first = bytesOf(served);
   const firstFiles = served.length;
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForTimeout(500);
   const all = bytesOf(served);
-  console.log(`bytes to the first screen (QAVLUBES): ${firstFiles} files, ${kb(first.raw)}, ` +
-              `${kb(first.gzipped)} gzipped`);
-  console.log(`bytes of the first visit with the offline copy: ${served.length} files, ` +
-              `${kb(all.raw)}, ${kb(all.gzipped)} gzipped`);
-  const files = [...new Set(served)].map((path) => [path, bytesOf([path]).gzipped]);
-  console.log(`  gzipped: ${files.map(([p, n]) => `${p} ${kb(n)}`).join(', ')}`);
+  const line = (b) => `${kb(b.raw)} as files, ${kb(b.gzip)} gzipped, ${kb(b.brotli)} with brotli`;
+  console.log(`bytes to the first screen (QAVLUBES): ${firstFiles} files, ${line(first)}`);
+  console.log(`bytes of the first visit with the offline copy: ${served.length} answers, ` +
+              `${line(all)}`);
+  const files = [...new Set(served)].map((path) => [path, bytesOf([path])]);
+  console.log(`  per file: ${files.map(([p, b]) => `${p} ${kb(b.raw)} / ${kb(b.gzip)} gz / ` +
+                                                   `${kb(b.brotli)} br`).join(', ')}`);
+  const wire = wireBytes() - wireBefore;
   await context.close();
+  console.log(`  on the wire from web/serve.mjs: ${kb(wire)}, headers included`);
+  console.log(`yardsticks' pages: static ${line(bytesOf(['static.html', FONT_FILE], yardsticks))}; ` +
+              `xterm.js ${line(bytesOf(['xterm.html', FONT_FILE], yardsticks))}`);
 }
+yardstickServer.closeAllConnections();
+yardstickServer.close();
+rmSync(yardsticks, { recursive: true });
 
-// 3. Key to frame: digits and Backspace in the entry line, each an echo of its own.
+// 3. Key to frame: digits and Backspace in the entry line, each an echo of its own, from the
+// key's event to the frame drawn into the rows.
 {
-  const { context, page } = await fresh('index.html?program=QAVWORDS');
+  const { context, page } = await fresh(`${url}index.html?program=QAVWORDS`);
   await quiet(page);
   await page.evaluate(() => {
     window.benchKeyTimes = [];
@@ -210,7 +233,8 @@ term.write(${JSON.stringify(frame)}, () => dispatchEvent(new Event('qav-frame'))
   console.log(`key to frame: ${times.length} keys, median ${ms(median(times))}, ` +
               `90% ${ms(quantile(times, 0.9))}, max ${ms(Math.max(...times))}`);
 
-  // 4. Waiting: processor time and callbacks while the menu waits for a key.
+  // 4. Waiting: processor time, callbacks, style and layout while the menu waits for a key
+  // with its cursor blinking.
   await page.evaluate(() => {
     window.benchCallbacks = 0;
     for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
@@ -229,10 +253,15 @@ term.write(${JSON.stringify(frame)}, () => dispatchEvent(new Event('qav-frame'))
   await page.waitForTimeout(IDLE_MS);
   const afterIdle = await metrics();
   const callbacks = await page.evaluate(() => window.benchCallbacks);
+  const blinking = await page.evaluate(() => document.getElementById('cursor')?.getAnimations()
+    .filter((a) => a.playState === 'running').length ?? 0);
   const task = (afterIdle.TaskDuration - before.TaskDuration) * 1000;
   const script = (afterIdle.ScriptDuration - before.ScriptDuration) * 1000;
   console.log(`waiting ${IDLE_MS / 1000} s on the menu: ${ms(task)} of tasks, ${ms(script)} of ` +
-              `script, ${callbacks} timer or animation callbacks`);
+              `script, ${callbacks} timer or animation callbacks, ` +
+              `${afterIdle.RecalcStyleCount - before.RecalcStyleCount} style recalculations, ` +
+              `${afterIdle.LayoutCount - before.LayoutCount} layouts; cursor blinking: ` +
+              `${blinking ? 'yes' : 'no'}`);
   await context.close();
 }
 

@@ -1,5 +1,5 @@
 # The web edition: both programs as WebAssembly modules for the page in web/, assembled with
-# the terminal emulator, the font and the service worker into ${CMAKE_BINARY_DIR}/site.
+# the font and the service worker into ${CMAKE_BINARY_DIR}/site.
 
 # The waits of the web host give the browser its thread back and come back into the program.
 target_link_options(qav_host PUBLIC
@@ -28,7 +28,7 @@ target_link_libraries(qav_cp437_glyphs PRIVATE qav_core)
 target_link_options(qav_cp437_glyphs PRIVATE -sENVIRONMENT=node)
 
 set(npm_modules ${CMAKE_SOURCE_DIR}/node_modules)
-if(NOT EXISTS ${npm_modules}/@xterm/xterm/package.json)
+if(NOT EXISTS ${npm_modules}/@fontsource/dejavu-mono/package.json)
   message(FATAL_ERROR "The page's npm packages are missing: run `npm ci` in ${CMAKE_SOURCE_DIR}")
 endif()
 
@@ -43,7 +43,6 @@ add_custom_command(
           --glyphs $<TARGET_FILE:qav_cp437_glyphs>
           --out ${CMAKE_BINARY_DIR}/site
   DEPENDS papertrove qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/web/build-site.mjs
-          ${CMAKE_SOURCE_DIR}/web/inline-emulator.mjs
           ${CMAKE_SOURCE_DIR}/package-lock.json
   COMMENT "Assembling the web site in ${CMAKE_BINARY_DIR}/site"
   VERBATIM)

@@ -1,14 +1,12 @@
-// Assembles the static site: the page with the terminal emulator, its style sheet and the
-// page's own script written into it, the programs' module, the font cut down to the code
-// page's glyphs, the licences, and a service worker that knows every file.
+// Assembles the static site: the page with its style sheet and its script written into it, the
+// programs' module, the font cut down to the code page's glyphs, the licences, and a service
+// worker that knows every file.
 //   node web/build-site.mjs --page DIR --modules DIR --programs DIR --glyphs FILE --out DIR
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
-
-import { emulatorStyle, inlineEmulator } from './inline-emulator.mjs';
 
 const { values: arg } = parseArgs({
   options: Object.fromEntries(
@@ -26,8 +24,6 @@ rmSync(arg.out, { recursive: true, force: true });
 mkdirSync(join(arg.out, 'licenses'), { recursive: true });
 
 const copy = (from, to) => copyFileSync(from, join(arg.out, to));
-const xterm = join(arg.modules, '@xterm/xterm');
-copy(join(xterm, 'LICENSE'), 'licenses/xterm.txt');
 writeFileSync(join(arg.out, 'index.html'), page());
 const fontPackage = join(arg.modules, '@fontsource/dejavu-mono');
 copy(join(fontPackage, 'LICENSE'), 'licenses/dejavu-fonts.txt');
@@ -55,15 +51,13 @@ const worker = readFileSync(join(arg.page, 'sw.js'), 'utf8')
   .replace('SITE_VERSION', JSON.stringify(hash.digest('hex').slice(0, 16)));
 writeFileSync(join(arg.out, 'sw.js'), worker);
 
-// The page in one file, so that the terminal emulator is compiled while the page is still
-// arriving and the program's files are on their way, with no request of its own to wait for.
+// The page in one file, so that its script is compiled while the page is still arriving and
+// the program's files are on their way, with no request of its own to wait for.
 function page() {
-  const emulator = inlineEmulator(arg.modules);
   const glue = `\n${readFileSync(join(arg.programs, 'papertrove.js'), 'utf8')}`;
   const script = `\n${readFileSync(join(arg.page, 'page.js'), 'utf8')}`;
-  const style = emulatorStyle(arg.modules) + readFileSync(join(arg.page, 'page.css'), 'utf8');
-  for (const [name, text] of [['emulator', emulator], ['glue', glue], ['script', script],
-                              ['style', style]]) {
+  const style = readFileSync(join(arg.page, 'page.css'), 'utf8');
+  for (const [name, text] of [['glue', glue], ['script', script], ['style', style]]) {
     if (/<\/(script|style)/i.test(text)) {
       throw new Error(`build-site: the ${name} would end its element`);
     }
@@ -73,8 +67,7 @@ function page() {
     .replace('<script src="papertrove.js"></script>', () => `<script>${glue}</script>`)
     .replace('<link rel="stylesheet" href="page.css">', () => `<style>\n${style}</style>`)
     .replace('<script type="module" src="page.js"></script>',
-             () => `<script type="module">${emulator}</script>\n` +
-                   `<script type="module">${script}</script>`);
+             () => `<script type="module">${script}</script>`);
   if (/src="papertrove.js"|href="page.css"|src="page.js"/.test(html)) {
     throw new Error('build-site: index.html lacks a place the build fills');
   }

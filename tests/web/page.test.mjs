@@ -1,5 +1,6 @@
 // The page as a reader meets it: colours, the bar, focus, the ending and starting again, the
-// program choice, a phone, a screen reader, and reading offline after a first visit.
+// program choice, a phone, a short window, a screen reader, the keys the browser keeps, a
+// long paste, the cursor, the bell, and reading offline after a first visit.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
@@ -42,14 +43,13 @@ describe('the page', () => {
 
   test('keeps the keyboard focus on the screen, also after a button of the bar', () =>
     withProgram('index.html?program=QAVWORDS', async (page) => {
-      const focused = () => page.evaluate(
-        () => document.activeElement?.classList.contains('xterm-helper-textarea'));
+      const focused = () => page.evaluate(() => document.activeElement?.id === 'entry');
       assert.ok(await focused());
       await page.click('#labels');
       await quiet(page);
       assert.ok(await focused());
       assert.notEqual((await rows(page))[24].trim(), '', 'the key-label row is shown');
-      await page.click('#reader');
+      await page.click('#sound');
       assert.ok(await focused());
     }));
 
@@ -76,13 +76,13 @@ describe('the page', () => {
       assert.match(await page.textContent('#status'), /exit code 1/);
     }));
 
-  test('tells of its first frame when the terminal shows it at the next paint', async () => {
+  test('tells of its first frame when the screen shows it at the next paint', async () => {
     const { context, page, faults } = await openPage(shared.browser, shared.site.url);
     try {
       // What the screen shows when the page says the first frame is in, and one animation
       // frame later, when it is painted: the benchmark's first screen.
       await page.addInitScript(() => addEventListener('qav-frame', () => {
-        const drawn = () => document.querySelector('.xterm-rows')?.textContent ?? '';
+        const drawn = () => document.getElementById('rows')?.textContent ?? '';
         window.firstFrame = { rows: window.qav.rows().join('') };
         requestAnimationFrame(() => { window.firstFrame.painted = drawn(); });
       }, { once: true }));
@@ -96,9 +96,12 @@ describe('the page', () => {
     }
   });
 
-  test('does nothing while it waits for a key', () => withProgram(
+  test('does nothing while it waits for a key, its cursor blinking', () => withProgram(
     'index.html?program=QAVWORDS', async (page) => {
-      // On the menu the entry line waits with its cursor shown.
+      // On the menu the entry line waits with its cursor shown, blinking.
+      assert.ok(await page.isVisible('#cursor'));
+      assert.deepEqual(await page.evaluate(() => document.getElementById('cursor').getAnimations()
+        .map((a) => [a.animationName, a.playState])), [['blink', 'running']]);
       await page.evaluate(() => {
         window.callbacks = 0;
         for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
@@ -123,6 +126,7 @@ describe('the page', () => {
 
   test('chooses the program from the address', async () => {
     for (const [query, program] of [['', 'QAVLUBES'], ['index.html', 'QAVLUBES'],
+                                    ['index.html?program=', 'QAVLUBES'],
                                     ['index.html?program=qavwords', 'QAVWORDS']]) {
       await withProgram(query, async (page) => {
         assert.equal(await page.evaluate(() => window.qav.program), program);
@@ -136,6 +140,13 @@ describe('the page', () => {
       await page.waitForFunction(() => document.getElementById('status').textContent !== '');
       assert.match(await page.textContent('#status'), /no program QAVMAIN/);
       assert.equal(await page.evaluate(() => window.qav.program), null);
+      assert.ok(await page.isDisabled('#break'));
+      // A name as long as an address takes: shown cut short, and the page no wider.
+      await page.goto(`${shared.site.url}index.html?program=${'Q'.repeat(10_000)}`);
+      await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+      const said = await page.textContent('#status');
+      assert.equal(said, `There is no program ${'Q'.repeat(39)}… on this disk.`);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
       assert.deepEqual(faults, []);
     } finally {
       await context.close();
@@ -144,15 +155,14 @@ describe('the page', () => {
 
   test('fits the screen into a phone and takes its keyboard', () => withProgram(
     'index.html?program=QAVWORDS', async (page) => {
-      const screen = await page.locator('.xterm-screen').boundingBox();
+      const screen = await page.locator('#rows').boundingBox();
       assert.ok(screen.width <= 390 && screen.width > 300, `width ${screen.width}`);
       // Proportions kept: 80 cells of a monospaced font across, 25 lines down.
       const ratio = (screen.width / 80) / (screen.height / 25);
       assert.ok(ratio > 0.45 && ratio < 0.7, `cell ratio ${ratio}`);
       await page.evaluate(() => document.activeElement?.blur());
       await page.tap('#screen');
-      assert.ok(await page.evaluate(
-        () => document.activeElement?.classList.contains('xterm-helper-textarea')));
+      assert.ok(await page.evaluate(() => document.activeElement?.id === 'entry'));
       // A phone's keyboard types through input events, without key codes.
       await page.keyboard.insertText('1');
       await quiet(page);
@@ -161,20 +171,189 @@ describe('the page', () => {
       assert.ok((await rows(page)).some((r) => r.includes('Please press any key')));
     }, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }));
 
-  test('lets a screen reader read the screen', () => withProgram(
+  // What a screen reader gets, from the browser's accessibility tree: the rows as the page's
+  // text, the entry line as the focused text box holding the line, and a new page said in a
+  // polite live region. No switch is turned on first.
+  test('is read by a screen reader as it is', () => withProgram(
     'index.html?program=QAVWORDS', async (page) => {
-      const tree = () => page.evaluate(
-        () => document.querySelector('.xterm-accessibility-tree')?.textContent ?? '');
-      assert.equal(await tree(), '');
-      await page.click('#reader');
-      await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree')
-        ?.textContent.includes('Lexplay MENU'));
-      assert.equal(await page.getAttribute('#reader', 'aria-pressed'), 'true');
-      // The choice stays for the next visit.
-      await page.reload();
-      await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree')
-        ?.textContent.includes('Lexplay MENU'));
+      const cdp = await page.context().newCDPSession(page);
+      const tree = async () => (await cdp.send('Accessibility.getFullAXTree')).nodes
+        .filter((n) => !n.ignored);
+      const texts = (nodes) => nodes.filter((n) => n.role?.value === 'StaticText')
+        .map((n) => n.name?.value ?? '');
+      let nodes = await tree();
+      assert.ok(texts(nodes).some((t) => t.includes('Lexplay MENU')), 'the menu is text');
+      assert.ok(texts(nodes).some((t) => t.includes('30. Exit to DOS')));
+      const box = () => nodes.find((n) => n.role?.value === 'textbox');
+      assert.equal(box().name?.value, 'Entry line');
+      assert.ok(box().properties.some((p) => p.name === 'focused' && p.value.value));
+      await pressKeys(page, ['1', '2']);
+      nodes = await tree();
+      assert.match(box().value?.value ?? '', /Your answer is\s+12$/);
+      // A new page: its text is said politely, the entry line that waits is not said twice.
+      await pressKeys(page, ['Escape', '1', 'Enter']);
+      const said = await page.evaluate(() => {
+        const region = document.getElementById('said');
+        return { live: region.getAttribute('aria-live'), text: region.textContent };
+      });
+      assert.equal(said.live, 'polite');
+      assert.match(said.text, /Please press any key/);
+      nodes = await tree();
+      assert.ok(nodes.some((n) => n.properties?.some((p) => p.name === 'live' &&
+                                                           p.value.value === 'polite')));
+      assert.ok(texts(nodes).some((t) => t.includes('Please press any key')));
     }));
+
+  test('F6 takes the focus to the bar and Shift+F6 back to the screen', () => withProgram(
+    'index.html?program=QAVWORDS', async (page) => {
+      const focus = () => page.evaluate(() => ({
+        id: document.activeElement?.id, inBar: !!document.activeElement?.closest('#bar') }));
+      assert.equal((await focus()).id, 'entry');
+      await page.keyboard.press('F6');
+      assert.ok((await focus()).inBar, 'F6 reaches the bar');
+      // Tab moves on through the bar as on any page; Shift+F6 comes back from anywhere in it.
+      await page.keyboard.press('Tab');
+      assert.ok((await focus()).inBar);
+      await page.keyboard.press('Shift+F6');
+      assert.equal((await focus()).id, 'entry');
+      assert.match(await page.textContent('#bar'), /F6/, 'the bar tells of F6');
+      // Tab stays the entry line's key: blanks up to the next stop.
+      await pressKeys(page, ['1', 'Tab', '2']);
+      assert.equal((await focus()).id, 'entry');
+      assert.match((await rows(page)).join('\n'), /Your answer is\s+1 {7}2/);
+    }));
+
+  // The programs ignore these, or only refuse them where the browser has a use for them: the
+  // browser gets them untouched, and the program nothing.
+  test('leaves the browser its keys', () => withProgram(
+    'index.html?program=QAVWORDS', async (page) => {
+      await page.evaluate(() => {
+        window.prevented = [];
+        addEventListener('keydown', (e) => e.defaultPrevented && window.prevented.push(e.key));
+      });
+      const before = await page.evaluate(() => window.qav.keysRead);
+      const screen = await rows(page);
+      for (const key of ['F1', 'F3', 'F5', 'F7', 'F10', 'F11', 'F12', 'Shift+F5', 'Control+F5',
+                         'Alt+ArrowLeft', 'Alt+ArrowRight', 'Control+PageDown',
+                         'Control+PageUp', 'Control+Shift+KeyI', 'Control+KeyL', 'Alt+Digit1',
+                         'Control+Digit1', 'Control+Minus', 'Shift+Tab']) {
+        await page.focus('#entry');
+        await page.keyboard.press(key);
+      }
+      await quiet(page);
+      assert.deepEqual(await page.evaluate(() => window.prevented), []);
+      assert.equal(await page.evaluate(() => window.qav.keysRead), before, 'none reached the program');
+      assert.deepEqual(await rows(page), screen);
+    }));
+
+  test('types in a paste of 200,000 characters', () => withProgram(
+    'index.html?program=QAVWORDS', async (page) => {
+      // One long line that the entry refuses past its 255 characters, an Enter, and a "2" for
+      // the next entry: the end of the paste must arrive, in order, after all the rest.
+      const text = `${'7'.repeat(199_997)}\r\n2`;
+      assert.equal(text.length, 200_000);
+      const before = await page.evaluate(() => window.qav.keysRead);
+      await page.evaluate((t) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', t);
+        document.getElementById('entry').dispatchEvent(
+          new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      }, text);
+      await page.waitForFunction((n) => window.qav.keysRead >= n, before + 199_999,
+                                 { timeout: 30_000 });
+      await quiet(page);
+      assert.equal(await page.evaluate(() => window.qav.keysRead), before + 199_999);
+      // The line took its 255 characters and refused the rest; the number it made was refused.
+      const shown = (await rows(page)).map((r) => r.trimEnd()).join('\n');
+      const line = shown.match(/Your answer is {2}(7[7\n]*)\n/)?.[1] ?? '';
+      assert.equal(line.replaceAll('\n', '').length, 255);
+      assert.match(shown, /Redo from start\n\s+Your answer is {2}2\s*$/);
+    }));
+
+  // A phone on its side with its keyboard up: rows of 8 px do not all fit, and the page keeps
+  // the entry line and the footer in view.
+  test('keeps the entry line and the footer in view in a short window', () => withProgram(
+    'index.html?program=QAVWORDS', async (page) => {
+      const inView = (selector) => page.evaluate((s) => {
+        const box = document.querySelector(s).getBoundingClientRect();
+        const room = document.getElementById('screen').getBoundingClientRect();
+        return box.height > 0 && box.top >= room.top - 0.5 && box.bottom <= room.bottom + 0.5 &&
+               box.bottom <= innerHeight;
+      }, selector);
+      const rowHeight = await page.evaluate(
+        () => document.querySelector('.row').getBoundingClientRect().height);
+      assert.ok(rowHeight >= 8, `rows ${rowHeight} px high`);
+      assert.ok(await inView('#cursor'), 'the entry line is in view');
+      await pressKeys(page, ['1', 'Enter']);
+      const footer = await rowWith(page, 'Please press any key');
+      assert.ok(footer > 0);
+      assert.ok(await inView(`.row:nth-child(${footer})`), 'the footer is in view');
+    }, { viewport: { width: 844, height: 160 } }));
+
+  test('shows the cursor as the entry line\'s mode: underline, block in insert mode', () =>
+    withProgram('index.html?program=QAVWORDS', async (page) => {
+      const cursor = () => page.evaluate(() => {
+        const c = document.getElementById('cursor');
+        const cell = c.parentElement.getBoundingClientRect();
+        const box = c.getBoundingClientRect();
+        return { shape: c.classList.contains('block') ? 'block' : 'underline',
+                 column: Math.round((box.left - cell.left) / (cell.width / 80)) + 1,
+                 tall: box.height / cell.height };
+      });
+      const first = await cursor();
+      assert.equal(first.shape, 'underline');
+      assert.ok(first.tall < 0.3, `underline ${first.tall} of the row`);
+      await pressKeys(page, ['1', 'Insert']);
+      const insert = await cursor();
+      assert.equal(insert.shape, 'block');
+      assert.ok(insert.tall >= 0.45, `block ${insert.tall} of the row`);
+      // Right behind the digit typed.
+      const answer = (await rows(page)).find((r) => r.includes('Your answer is'));
+      assert.equal(insert.column, answer.indexOf('1', answer.indexOf('is')) + 2);
+      await pressKeys(page, ['Insert']);
+      assert.equal((await cursor()).shape, 'underline');
+    }));
+
+  // A refused key sounds the bell as a short tone; nothing sounds, and no sound is even made
+  // ready, before the reader's first key; the mute switch is kept for the next visit.
+  test('sounds a refused key, never before the first key, and can be muted', async () => {
+    const { context, page, faults } = await openPage(shared.browser, shared.site.url);
+    try {
+      await context.addInitScript(() => {
+        window.sound = { contexts: 0, tones: 0 };
+        const Original = window.AudioContext;
+        window.AudioContext = class extends Original {
+          constructor(...a) {
+            super(...a);
+            ++window.sound.contexts;
+          }
+        };
+        const start = OscillatorNode.prototype.start;
+        OscillatorNode.prototype.start = function (...a) {
+          ++window.sound.tones;
+          return start.apply(this, a);
+        };
+      });
+      await gotoProgram(page, `${shared.site.url}index.html?program=QAVWORDS`);
+      await page.waitForTimeout(300);
+      assert.deepEqual(await page.evaluate(() => window.sound), { contexts: 0, tones: 0 });
+      await pressKeys(page, ['1']);
+      assert.equal(await page.evaluate(() => window.sound.tones), 0, 'an accepted key is quiet');
+      await pressKeys(page, ['ArrowUp']);
+      assert.equal(await page.evaluate(() => window.sound.tones), 1, 'a refused key sounds');
+      await page.click('#sound');
+      assert.equal(await page.getAttribute('#sound', 'aria-pressed'), 'false');
+      await pressKeys(page, ['sleep:250', 'ArrowUp']);
+      assert.equal(await page.evaluate(() => window.sound.tones), 1, 'muted');
+      await gotoProgram(page, `${shared.site.url}index.html?program=QAVWORDS`);
+      assert.equal(await page.getAttribute('#sound', 'aria-pressed'), 'false', 'kept');
+      await pressKeys(page, ['ArrowUp']);
+      assert.equal(await page.evaluate(() => window.sound.tones), 0);
+      assert.deepEqual(faults, []);
+    } finally {
+      await context.close();
+    }
+  });
 
   test('opens offline after the first visit', async () => {
     const { context, page, faults } = await openPage(shared.browser, shared.site.url);

@@ -199,7 +199,7 @@ export function comparable(rows) {
 
 // The colour of the centre pixel of a screen cell (1-based), as #rrggbb from a screenshot.
 export async function cellColour(page, row, column) {
-  const box = await page.locator('.xterm-screen').boundingBox();
+  const box = await page.locator('#rows').boundingBox();
   const x = Math.floor(box.x + (column - 0.5) * box.width / 80);
   const y = Math.floor(box.y + (row - 0.5) * box.height / 25);
   const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } });

@@ -1,109 +1,349 @@
-// The web edition's page: a terminal emulator that is fed the program's own terminal bytes, the
-// keys that a browser keeps for itself as buttons, and window.qav for tests and scripts.
+// The web edition's page: the program's own screen drawn as 25 rows of coloured text, its keys
+// taken from the browser as a PC keyboard gives them, the keys that a browser keeps for itself
+// as buttons, and window.qav for tests and scripts.
 const PROGRAMS = ['QAVLUBES', 'QAVWORDS'];
 const COLUMNS = 80;
 const ROWS = 25;
 const FONT = 'DejaVu Sans Mono CP437';
 const CTRL_T = 0x14;
 const CTRL_C = 0x03;
+// Below this the rows cannot be read: a shorter window scrolls the screen instead.
+const SMALLEST_ROW_PX = 8;
+// What an unknown program name may take of the status line.
+const NAME_SHOWN = 40;
 
 const $ = (id) => document.getElementById(id);
 const status = $('status');
 const again = $('again');
+const entry = $('entry');
 const keyButtons = [$('labels'), $('break')];
 
-// DOS names have no case.
-const asked = (new URLSearchParams(location.search).get('program') ?? PROGRAMS[0]).toUpperCase();
+// DOS names have no case; no name at all is the first program.
+const asked = (new URLSearchParams(location.search).get('program') || PROGRAMS[0]).toUpperCase();
 const program = PROGRAMS.includes(asked) ? asked : null;
 
-const qav = { program, exitCode: null, rows: () => [] };
+const qav = { program, exitCode: null, keysRead: 0, rows: () => [] };
 window.qav = qav;
 
 for (const link of document.querySelectorAll('#bar a[data-program]')) {
   if (link.dataset.program === program) link.setAttribute('aria-current', 'page');
 }
 
-// What the program writes, kept until the terminal emulator is up: the program may well be
-// ready first. What it wrote by then goes into the terminal before the terminal is on the
-// page, so that the first paint is the program's screen rather than a blank one; frames are
-// told of (qav-frame) only once they can be seen.
-class Display {
-  constructor() {
-    this.term = null;
-    this.early = [];
-    this.wrote = false;
-    this.shown = false;
-    this.untold = false;
+const stored = (name) => {
+  try {
+    return localStorage.getItem(name);
+  } catch {
+    return null;  // storage may be off; a choice then lasts for this page only
+  }
+};
+const store = (name, value) => {
+  try {
+    localStorage.setItem(name, value);
+  } catch {
+    // as above
+  }
+};
+
+// ---- The screen: 25 rows of spans, one per run of cells in the same attribute ----
+
+// The 16 colours and blink of an attribute, as the style sheet names them.
+const ATTRIBUTE_CLASS = Array.from({ length: 256 }, (_, a) =>
+  `f${a & 15} b${(a >> 4) & 7}${a & 128 ? ' k' : ''}`);
+const CURSOR_CLASS = ['', 'underline', 'block'];
+
+class Screen {
+  constructor(rows, cursor, said) {
+    this.rows = [];
+    this.text = [];
+    this.cursor = cursor;
+    this.said = said;
+    this.cursorRow = 1;
+    this.cursorColumn = 1;
+    this.cursorShape = 0;
+    for (let r = 0; r < ROWS; ++r) {
+      const row = document.createElement('div');
+      row.className = 'row';
+      rows.append(row);
+      this.rows.push(row);
+    }
+    this.clear();
   }
 
-  write(bytes) {
-    if (!this.wrote) {
-      this.wrote = true;
-      performance.mark('qav-program-output');
+  // Blank in light grey on black, as a program finds the screen.
+  clear() {
+    const blank = ' '.repeat(COLUMNS);
+    for (let r = 0; r < ROWS; ++r) {
+      const span = document.createElement('span');
+      span.className = ATTRIBUTE_CLASS[7];
+      span.textContent = blank;
+      this.rows[r].replaceChildren(span);
+      this.text[r] = blank;
     }
-    if (this.term) {
-      this.term.write(bytes, () => this.parsed());
-    } else {
-      this.early.push(bytes);
+    this.cursor.hidden = true;
+    this.cursorShape = 0;
+    this.said.textContent = '';
+  }
+
+  // Rows whose bit is set in `changed` are drawn anew from the program's cells.
+  draw(text, attributes, changed, cursorRow, cursorColumn, cursorShape) {
+    const told = [];
+    for (let r = 0; r < ROWS; ++r) {
+      if (!(changed & (1 << r))) continue;
+      const base = r * COLUMNS;
+      const spans = [];
+      let start = 0;
+      for (let c = 1; c <= COLUMNS; ++c) {
+        if (c < COLUMNS && attributes[base + c] === attributes[base + start]) continue;
+        const span = document.createElement('span');
+        span.className = ATTRIBUTE_CLASS[attributes[base + start]];
+        span.textContent = String.fromCharCode.apply(null, text.subarray(base + start, base + c));
+        spans.push(span);
+        start = c;
+      }
+      this.rows[r].replaceChildren(...spans);
+      this.text[r] = String.fromCharCode.apply(null, text.subarray(base, base + COLUMNS));
+      // The entry line is the text box's to say.
+      if (!(cursorShape && r === cursorRow - 1) && this.text[r].trim()) told.push(this.text[r].trim());
+    }
+    this.placeCursor(cursorRow, cursorColumn, cursorShape, attributes, changed);
+    // A new page, a refusal, a notice: said once, politely, after what is being said.
+    if (told.length) this.said.textContent = told.join('\n');
+  }
+
+  placeCursor(row, column, shape, attributes, changed) {
+    const moved = row !== this.cursorRow || column !== this.cursorColumn ||
+                  shape !== this.cursorShape || (changed & (1 << (row - 1)));
+    this.cursorRow = row;
+    this.cursorColumn = column;
+    this.cursorShape = shape;
+    if (!shape) {
+      this.cursor.hidden = true;
+    } else if (moved) {
+      // In the colour of the character under it, as the display draws it.
+      const attribute = attributes ? attributes[(row - 1) * COLUMNS + column - 1] : 7;
+      this.cursor.className = `${CURSOR_CLASS[shape]} f${attribute & 15}`;
+      this.cursor.style.left = `${(column - 1) * 100 / COLUMNS}%`;
+      this.rows[row - 1].append(this.cursor);
+      this.cursor.hidden = false;
     }
   }
 
-  // Resolves once what the program wrote so far is in the terminal.
-  take(term) {
-    this.term = term;
-    const early = this.early;
-    this.early = null;
-    return new Promise((resolve) => {
-      if (!early.length) resolve();
-      early.forEach((bytes, i) => term.write(bytes, () => {
-        this.parsed();
-        if (i === early.length - 1) resolve();
-      }));
-    });
-  }
-
-  // The terminal is on the page.
-  show() {
-    this.shown = true;
-    if (this.untold) {
-      this.untold = false;
-      frameShown();
-    }
-  }
-
-  parsed() {
-    if (this.shown) {
-      frameShown();
-    } else {
-      this.untold = true;
-    }
+  rowsText() {
+    return [...this.text];
   }
 }
 
-// The page's half of the host: what the program writes goes to the display; typed keys wait
-// here until the program reads them, also while it sleeps.
+// ---- The size: the largest font at which the 80 x 25 cells fit, or a scrolling screen ----
+
+class Fit {
+  constructor(room, frame, rows, screen) {
+    this.room = room;
+    this.frame = frame;
+    this.rows = rows;
+    this.screen = screen;
+    this.scrolls = false;
+    new ResizeObserver(() => this.fit()).observe(room);
+    // A phone's keyboard shrinks the visual viewport, not always the page.
+    window.visualViewport?.addEventListener('resize', () => this.followViewport());
+  }
+
+  followViewport() {
+    const view = window.visualViewport;
+    document.documentElement.style.setProperty('--view-height', `${view.height}px`);
+  }
+
+  // Rows are whole pixels high (the font's ascent and descent are rounded), so the size is
+  // found from the font's measures and then checked on what the rows really take.
+  fit() {
+    const width = this.room.clientWidth;
+    const height = this.room.clientHeight;
+    if (!width || !height) return;
+    const sizeAt = (size) => {
+      this.frame.style.fontSize = `${size}px`;
+      return { width: this.rows.offsetWidth, height: this.rows.offsetHeight };
+    };
+    let size = Math.floor(Math.min(width / (COLUMNS * 0.6021), height / (ROWS * 1.1641)) * 4) / 4;
+    let box = sizeAt(size);
+    while (size > 1 && (box.width > width || box.height > height)) box = sizeAt(size -= 0.25);
+    while (box.width <= width && box.height <= height) {
+      const bigger = sizeAt(size + 0.25);
+      if (bigger.width > width || bigger.height > height) break;
+      size += 0.25;
+      box = bigger;
+    }
+    sizeAt(size);
+    // Too short for readable rows: rows of at least 8 px, as wide as the window allows, and
+    // the screen scrolls, keeping the cursor's row in view.
+    this.scrolls = box.height / ROWS < SMALLEST_ROW_PX;
+    if (this.scrolls) {
+      while (box.height / ROWS < SMALLEST_ROW_PX && box.width <= width) {
+        box = sizeAt(size += 0.25);
+      }
+      if (box.width > width) sizeAt(size -= 0.25);
+    }
+    this.room.classList.toggle('scrolls', this.scrolls);
+    this.keepInView();
+  }
+
+  // The rows from the cursor's down to the screen's foot when they fit, else from the
+  // cursor's row down: the entry line or the footer that waits, and what follows it.
+  keepInView() {
+    if (!this.scrolls) return;
+    const row = this.screen.rows[this.screen.cursorRow - 1];
+    const top = row.offsetTop + this.frame.offsetTop;
+    const foot = this.frame.offsetTop + this.frame.offsetHeight - this.room.clientHeight;
+    this.room.scrollTop = Math.max(0, Math.min(top, foot));
+  }
+}
+
+// ---- The bell: a short tone as the PC's speaker gives it ----
+
+class Speaker {
+  constructor(button) {
+    this.button = button;
+    this.context = null;
+    this.until = 0;
+    this.keyed = false;  // no sound before the reader's first key
+    this.set(stored('qav-sound') !== 'off');
+    button.addEventListener('click', () => {
+      this.set(!this.on);
+      store('qav-sound', this.on ? 'on' : 'off');
+    });
+  }
+
+  set(on) {
+    this.on = on;
+    this.button.setAttribute('aria-pressed', String(on));
+  }
+
+  ring() {
+    if (!this.on || !this.keyed) return;
+    if (!this.context) this.context = new AudioContext();
+    const context = this.context;
+    if (context.state === 'suspended') context.resume();
+    const now = context.currentTime;
+    // Bells that come while one sounds are one tone, as on the speaker.
+    if (now < this.until) return;
+    const tone = context.createOscillator();
+    const volume = context.createGain();
+    tone.type = 'square';
+    tone.frequency.value = 896;
+    volume.gain.setValueAtTime(0.06, now);
+    volume.gain.setValueAtTime(0.06, now + 0.18);
+    volume.gain.linearRampToValueAtTime(0, now + 0.2);
+    tone.connect(volume).connect(context.destination);
+    tone.start(now);
+    tone.stop(now + 0.2);
+    this.until = now + 0.2;
+  }
+}
+
+// ---- Keys: the PC's, from one table ----
+
+// What a key gives alone, with Shift, with Ctrl and with Alt: a character code, or minus the
+// scan code of an extended key. Missing: the browser keeps the key (the programs ignore it, or
+// only refuse it where the browser gives it a meaning).
+const KEYS = {
+  Enter: [13, 13],
+  Backspace: [8, 8, 0x2302],  // Ctrl+Backspace is code 127, the house glyph
+  Tab: [9],                   // Shift+Tab takes the focus back, as everywhere on the web
+  Escape: [27, 27],
+  ArrowLeft: [-75, -75, -115],
+  ArrowRight: [-77, -77, -116],
+  ArrowUp: [-72, -72],
+  ArrowDown: [-80, -80],
+  Home: [-71, -71, -119],
+  End: [-79, -79, -117],
+  PageUp: [-73, -73],
+  PageDown: [-81, -81],
+  Insert: [-82],
+  Delete: [-83],
+};
+// Alt with a letter: the PC's scan code by the key's place on the keyboard.
+const ALT_LETTERS = Object.fromEntries(
+  [['QWERTYUIOP', 16], ['ASDFGHJKL', 30], ['ZXCVBNM', 44]].flatMap(
+    ([row, first]) => [...row].map((letter, i) => [`Key${letter}`, -(first + i)])));
+// Ctrl with these gives their control codes; the browser keeps the others (Ctrl+digits and
+// Ctrl+- choose tabs and zoom, and the programs only refuse them).
+const CTRL_PUNCTUATION = { '[': 27, '\\': 28, ']': 29 };
+// Ctrl with these letters is the browser's: the address bar, and paste (a paste is typed in).
+const BROWSER_CTRL_LETTERS = new Set(['l', 'v']);
+
+// The key for the program, or null when the browser keeps it.
+function pcKey(e) {
+  if (e.metaKey || e.isComposing || e.key === 'Dead' || e.key === 'Process') return null;
+  const altGraph = e.getModifierState?.('AltGraph');
+  const ctrl = e.ctrlKey && !altGraph;
+  const alt = e.altKey && !altGraph;
+  if (e.key in KEYS) {
+    if ((ctrl && alt) || (ctrl && e.shiftKey) || (alt && e.shiftKey)) return null;
+    return KEYS[e.key][alt ? 3 : ctrl ? 2 : e.shiftKey ? 1 : 0] ?? null;
+  }
+  if (ctrl && !alt) {
+    if (e.shiftKey) return null;  // the browser's own chords (its tools, a reload past caches)
+    const key = e.key.length === 1 ? e.key.toLowerCase() : '';
+    if (key >= 'a' && key <= 'z') {
+      if (BROWSER_CTRL_LETTERS.has(key)) return null;
+      // Ctrl+C over selected text copies it; else it breaks, as on the PC.
+      if (key === 'c' && !document.getSelection()?.isCollapsed) return null;
+      return key.charCodeAt(0) - 96;
+    }
+    return CTRL_PUNCTUATION[key] ?? null;
+  }
+  if (alt && !ctrl) return ALT_LETTERS[e.code] ?? null;
+  // A character in the reader's layout: one code point.
+  if (!ctrl && !alt && [...e.key].length === 1) return e.key.codePointAt(0);
+  return null;
+}
+
+// Typed or pasted text as keys: line ends as Enter (a CR LF pair once), tabs as Tab, other
+// controls left out.
+function textKeys(text, into) {
+  let afterReturn = false;
+  for (const ch of text) {
+    const code = ch.codePointAt(0);
+    if (code === 10 && afterReturn) {
+      afterReturn = false;
+      continue;
+    }
+    afterReturn = code === 13;
+    if (code === 13 || code === 10) into.push(13);
+    else if (code === 9) into.push(9);
+    else if (code >= 32 && code !== 127) into.push(code);
+  }
+  return into;
+}
+
+// The page's half of the host: keys wait here until the program reads them, also while it
+// sleeps. A long paste comes in chunks, a task each, so that the page keeps answering.
+const PASTE_CHUNK = 4096;
+
 class Connection {
-  constructor(display, onExit) {
-    this.display = display;
+  constructor(onExit) {
     this.onExit = onExit;
     this.keys = [];
+    this.head = 0;
+    this.pasted = [];
+    this.pastedHead = 0;
+    this.feeding = false;
     this.wakeUp = null;
     this.timer = 0;
     this.ended = false;
   }
 
-  write(bytes) {
-    this.display.write(bytes);
-  }
-
-  read(into) {
-    const n = Math.min(into.length, this.keys.length);
-    into.set(this.keys.splice(0, n));
-    return n;
+  readKey() {
+    if (this.head === this.keys.length) return 0;
+    const key = this.keys[this.head++];
+    if (this.head === this.keys.length) {
+      this.keys.length = 0;
+      this.head = 0;
+    }
+    ++qav.keysRead;
+    return key;
   }
 
   wait(timeoutMs, wakeUp) {
-    if (this.keys.length) {
+    if (this.head < this.keys.length) {
       wakeUp();
       return;
     }
@@ -114,12 +354,43 @@ class Connection {
   exit(code) {
     this.ended = true;
     this.keys.length = 0;
+    this.head = 0;
+    this.pasted.length = 0;
     this.onExit(code);
   }
 
-  type(bytes) {
+  type(key) {
     if (this.ended) return;
-    this.keys.push(...bytes);
+    // After a paste that is still coming in, not in the middle of it.
+    if (this.pastedHead < this.pasted.length) {
+      this.pasted.push(key);
+      return;
+    }
+    this.keys.push(key);
+    this.wake();
+  }
+
+  paste(keys) {
+    if (this.ended || !keys.length) return;
+    for (const key of keys) this.pasted.push(key);
+    this.feed();
+  }
+
+  feed() {
+    if (this.feeding || this.ended) return;
+    const end = Math.min(this.pasted.length, this.pastedHead + PASTE_CHUNK);
+    for (let i = this.pastedHead; i < end; ++i) this.keys.push(this.pasted[i]);
+    this.pastedHead = end;
+    if (this.pastedHead === this.pasted.length) {
+      this.pasted.length = 0;
+      this.pastedHead = 0;
+    } else {
+      this.feeding = true;
+      setTimeout(() => {
+        this.feeding = false;
+        this.feed();
+      });
+    }
     this.wake();
   }
 
@@ -132,6 +403,8 @@ class Connection {
   }
 }
 
+// ---- The page ----
+
 // What can wait until the first screen is painted.
 const afterFirstPaint = [];
 let firstFrame = true;
@@ -139,7 +412,7 @@ function frameShown() {
   if (firstFrame) {
     firstFrame = false;
     performance.mark('qav-first-frame');
-    // After the animation frame in which the terminal paints it.
+    // After the animation frame in which the screen is painted.
     requestAnimationFrame(() => setTimeout(() => {
       for (const task of afterFirstPaint.splice(0)) task();
     }));
@@ -154,84 +427,71 @@ afterFirstPaint.push(() => {
   }
 });
 
-// The largest font size, in quarter pixels, at which the 80 x 25 cells fit the room: first
-// from the font's own measures, so that the terminal opens at its size.
-function fontSizeFor(room) {
-  const context = document.createElement('canvas').getContext('2d');
-  context.font = `100px "${FONT}"`;
-  const m = context.measureText('W');
-  const width = m.width / 100;
-  const height = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
-  const size = Math.min(room.clientWidth / (COLUMNS * width), room.clientHeight / (ROWS * height));
-  return Math.max(6, Math.floor(size * 4) / 4) || 16;
-}
+// A name as long as the address allows is shown cut short.
+const shortened = (name) => ([...name].length > NAME_SHOWN
+  ? `${[...name].slice(0, NAME_SHOWN - 1).join('')}…` : name);
 
-// Then from what the terminal really shows: cell sizes are rounded to whole device pixels.
-function fit(term) {
-  const room = $('screen');
-  const grid = term.element?.querySelector('.xterm-screen');
-  if (!grid || !grid.offsetWidth || !room.clientWidth) return;
-  let size = term.options.fontSize;
-  const scale = Math.min(room.clientWidth / grid.offsetWidth, room.clientHeight / grid.offsetHeight);
-  const best = Math.max(6, Math.floor(size * scale * 4) / 4);
-  if (best > size + 0.25 || best < size) term.options.fontSize = size = best;
-  for (let i = 0; i < 8 && size > 6; ++i) {
-    if (grid.offsetWidth <= room.clientWidth && grid.offsetHeight <= room.clientHeight) break;
-    term.options.fontSize = size -= 0.25;
-  }
-}
-
-function setupReader(term) {
-  const reader = $('reader');
-  const set = (on) => {
-    term.options.screenReaderMode = on;
-    reader.setAttribute('aria-pressed', String(on));
-    try {
-      localStorage.setItem('qav-screen-reader', on ? '1' : '0');
-    } catch {
-      // storage may be off; the choice then lasts for this page only
-    }
-  };
-  let saved = null;
-  try {
-    saved = localStorage.getItem('qav-screen-reader');
-  } catch {
-    // as above
-  }
-  if (saved === '1') set(true);
-  reader.addEventListener('click', () => {
-    set(reader.getAttribute('aria-pressed') !== 'true');
-    term.focus();
-  });
+function disableBar() {
+  for (const b of [...keyButtons, $('sound')]) b.disabled = true;
 }
 
 async function main() {
   if (!program) {
-    status.textContent = `There is no program ${asked} on this disk.`;
-    for (const b of [...keyButtons, $('reader')]) b.disabled = true;
+    status.textContent = `There is no program ${shortened(asked)} on this disk.`;
+    disableBar();
     return;
   }
   document.title = `${program} - QAV's Papertrove`;
   if (location.protocol === 'file:') {
     status.textContent = 'Opened as a file, the page cannot load its program: serve this ' +
                          'folder over HTTP (tools/web in the source tree does).';
+    disableBar();
     return;
   }
   // The program's code, asked for and compiled from the page's head on, and its glue code,
   // written into the page by the site build.
   const compiledCode = globalThis.qavProgramCode;
   const createProgram = globalThis.qavCreateProgram;
-  const font = document.fonts.load(`16px "${FONT}"`);
 
-  const display = new Display();
-  let term = null;
+  const room = $('screen');
+  const cursor = document.createElement('div');
+  cursor.id = 'cursor';
+  cursor.setAttribute('aria-hidden', 'true');
+  const screen = new Screen($('rows'), cursor, $('said'));
+  const fit = new Fit(room, $('frame'), $('rows'), screen);
+  const speaker = new Speaker($('sound'));
+  qav.rows = () => screen.rowsText();
+
   let connection = null;
   const ended = () => {
     for (const b of keyButtons) b.disabled = true;
     again.hidden = false;
   };
+
+  // Each frame: the rows, the entry line's text box, the bell, the view of a short window.
+  const host = {
+    draw(text, attributes, changed, row, column, shape, bells) {
+      screen.draw(text, attributes, changed, row, column, shape);
+      mirrorEntry(row, column, shape);
+      if (bells) speaker.ring();
+      fit.keepInView();
+      frameShown();
+    },
+  };
+
+  // The text box holds the entry line, the caret where the cursor is, so that a screen
+  // reader says the line and the moves in it; an input method writes there too.
+  let composing = false;
+  const mirrorEntry = (row, column, shape) => {
+    entry.style.transform = `translateY(${(row - 1) * 100}%)`;
+    if (composing) return;
+    const value = shape ? screen.text[row - 1].trimEnd() : '';
+    if (entry.value !== value) entry.value = value;
+    if (document.activeElement === entry) entry.setSelectionRange(column - 1, column - 1);
+  };
+
   const launch = (compiled, restart) => {
-    connection = new Connection(display, (code) => {
+    connection = new Connection((code) => {
       qav.exitCode = code;
       status.textContent = `${program} ended with exit code ${code}.`;
       ended();
@@ -242,13 +502,18 @@ async function main() {
     again.hidden = true;
     for (const b of keyButtons) b.disabled = false;
     // Started again: the screen as a new program finds it.
-    if (restart && term) {
-      term.reset();
-      term.focus();
+    if (restart) {
+      screen.clear();
+      entry.focus();
     }
     return createProgram({
       program,
-      terminal: connection,
+      screen: {
+        draw: host.draw,
+        readKey: () => connection.readKey(),
+        wait: (timeoutMs, wakeUp) => connection.wait(timeoutMs, wakeUp),
+        exit: (code) => connection.exit(code),
+      },
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
         return {};
@@ -261,70 +526,93 @@ async function main() {
       },
     });
   };
-  // The program runs as soon as its code is here, the terminal may come after it: what it
-  // writes meanwhile waits in the display.
-  const running = compiledCode.then((compiled) => {
-    again.addEventListener('click', () => launch(compiled, true));
-    return launch(compiled, false);
-  });
 
-  // The emulator came inside the page, ahead of this script (the site build puts it there).
-  const { Terminal } = globalThis.qavEmulator;
-  // Measured with the font it will show, not a fallback.
-  await font;
-  // The program's code is compiled off this thread, but taken in and handed over in tasks of
-  // this one: a turn for them before the terminal is made, which runs meanwhile.
-  await new Promise((resolve) => setTimeout(resolve));
-  term = new Terminal({
-    cols: COLUMNS,
-    rows: ROWS,
-    scrollback: 0,
-    fontFamily: `"${FONT}", monospace`,
-    fontSize: fontSizeFor($('screen')),
-    lineHeight: 1,
-    cursorBlink: false,
-    drawBoldTextInBrightColors: false,
-    theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa',
-             cursorAccent: '#000000' },
-  });
-  // The program before the terminal is shown when its code is about to be ready, so that the
-  // terminal's first paint is the program's screen. Not for long, though: a slow download
-  // shows the terminal first, and so does code that cannot be had (the error comes below).
-  await Promise.race([compiledCode.catch(() => {}),
-                      new Promise((resolve) => setTimeout(resolve, 20))]);
-  await display.take(term);
-  qav.rows = () => {
-    const buffer = term.buffer.active;
-    const rows = [];
-    for (let y = 0; y < ROWS; ++y) {
-      const line = buffer.getLine(buffer.viewportY + y);
-      rows.push((line ? line.translateToString(false, 0, COLUMNS) : '').padEnd(COLUMNS));
-    }
-    return rows;
+  const type = (key) => {
+    speaker.keyed = true;
+    connection?.type(key);
   };
-  term.open($('screen'));
-  performance.mark('qav-terminal-open');
-  term.textarea?.setAttribute('enterkeyhint', 'enter');
-  new ResizeObserver(() => fit(term)).observe($('screen'));
-  setupReader(term);
 
-  const encoder = new TextEncoder();
-  term.onData((data) => connection?.type(encoder.encode(data)));
-  // A tap on the screen brings up a phone's keyboard.
-  $('screen').addEventListener('click', () => term.focus());
+  // Keys typed on the screen, or on the page outside the bar (after selecting some text).
+  const onKey = (e) => {
+    if (e.key === 'F6' && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      if (!e.shiftKey) {
+        e.preventDefault();
+        document.querySelector('#bar a, #bar button:not(:disabled)')?.focus();
+      }
+      return;
+    }
+    const key = pcKey(e);
+    if (key === null) return;
+    e.preventDefault();
+    type(key);
+  };
+  entry.addEventListener('keydown', onKey);
+  document.addEventListener('keydown', (e) => {
+    if (e.target === entry || e.defaultPrevented) return;
+    if (e.key === 'F6' && e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey &&
+        $('bar').contains(e.target)) {
+      e.preventDefault();
+      entry.focus();
+      return;
+    }
+    if (e.target !== document.body && !room.contains(e.target)) return;
+    if (pcKey(e) === null) return;
+    entry.focus({ preventScroll: true });
+    onKey(e);
+  });
+
+  // Input methods and phone keyboards: what they write into the text box is typed.
+  entry.addEventListener('compositionstart', () => { composing = true; });
+  entry.addEventListener('compositionend', (e) => {
+    composing = false;
+    for (const key of textKeys(e.data ?? '', [])) type(key);
+    restoreEntry();
+  });
+  entry.addEventListener('input', (e) => {
+    if (composing || e.isComposing) return;
+    if (e.inputType === 'deleteContentBackward') type(8);
+    else if (e.inputType === 'deleteContentForward') type(-83);
+    else if (e.inputType === 'insertLineBreak') type(13);
+    else for (const key of textKeys(e.data ?? '', [])) type(key);
+    restoreEntry();
+  });
+  const restoreEntry = () => mirrorEntry(screen.cursorRow, screen.cursorColumn,
+                                         screen.cursorShape);
+  // A paste of any length is typed in as keys.
+  document.addEventListener('paste', (e) => {
+    if (e.target !== entry && e.target !== document.body && !room.contains(e.target)) return;
+    e.preventDefault();
+    speaker.keyed = true;
+    connection?.paste(textKeys(e.clipboardData?.getData('text/plain') ?? '', []));
+  });
+
+  // A tap or a click on the screen brings the keys there (and a phone's keyboard up), unless
+  // it selected text to copy.
+  room.addEventListener('click', () => {
+    if (document.getSelection()?.isCollapsed !== false) entry.focus({ preventScroll: true });
+  });
   for (const [button, key] of [[$('labels'), CTRL_T], [$('break'), CTRL_C]]) {
     // The screen keeps the focus.
     button.addEventListener('mousedown', (e) => e.preventDefault());
     button.addEventListener('click', () => {
-      connection?.type([key]);
-      term.focus();
+      type(key);
+      entry.focus({ preventScroll: true });
     });
   }
-  display.show();
+  $('sound').addEventListener('mousedown', (e) => e.preventDefault());
+
+  // Measured with the font it will show, not a fallback; the program starts meanwhile.
+  document.fonts.load(`16px "${FONT}"`).then(() => fit.fit());
+  fit.fit();
   afterFirstPaint.push(() => {
-    if (qav.exitCode === null) term.focus();
+    if (qav.exitCode === null && document.activeElement === document.body) {
+      entry.focus({ preventScroll: true });
+      restoreEntry();
+    }
   });
-  await running;
+  const compiled = await compiledCode;
+  again.addEventListener('click', () => launch(compiled, true));
+  await launch(compiled, false);
 }
 
 main().catch((e) => {
