@@ -253,6 +253,11 @@ std::optional<Key> KeyTable::key(const KeySequence& s) const {
     const std::uint8_t with_alt = s.alt ? alt : 0;
     switch (s.kind) {
         case Kind::Byte:
+            // A terminal may send a control for a key of its own: alacritty's keypad Enter is
+            // a line feed.
+            if (s.final_byte < 0x20) {
+                if (const KeyString* k = described(s.bytes)) return pc_key(k->key, k->modifiers);
+            }
             // Every byte below 128 is a key of its own, but NUL is Ctrl+2 and DEL Backspace.
             if (s.final_byte == 0) return Key::extended(scan::ctrl_2);
             if (s.final_byte == 0x7F) return Key::character(8);

@@ -17,7 +17,7 @@ namespace qav {
 // Where the description and the built-in keys disagree, the description knows its terminal
 // (st's bare CSI P is its Del, not F1 as elsewhere; the linux console's ESC Tab is Shift+Tab,
 // not Alt+Tab). A described string is found only where the reader frames it as one sequence:
-// ESC with one byte, CSI, SS3 and the linux console's ESC [ [ with a byte.
+// a C0 control alone, ESC with one byte, CSI, SS3 and the linux console's ESC [ [ with a byte.
 class KeyTable {
   public:
     KeyTable() = default;

@@ -21,7 +21,7 @@ namespace qav {
 PosixHost::PosixHost(int argc, char** argv)
     : input_terminal_(::isatty(STDIN_FILENO) == 1),
       output_terminal_(::isatty(STDOUT_FILENO) == 1),
-      abilities_(read_terminal_abilities(std::getenv("TERM"), std::getenv("COLORTERM"))) {
+      abilities_(read_terminal_abilities(TerminalEnvironment::of_process())) {
     for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
     terminal_guard::take(input_terminal_, output_terminal_);
 }

@@ -1,9 +1,13 @@
 #include "host/terminal_description.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Last: the description's capability names are macros there.
 #include <term.h>
@@ -137,11 +141,10 @@ bool named(std::string_view term, std::string_view family) {
     return term.size() == family.size() || term[family.size()] == '-' || term[family.size()] == '.';
 }
 
-ColourDepth colour_depth(std::string_view term, bool truecolor_claimed) {
-    const int colours = number("colors");
-    const bool rgb =
-        flag("RGB") || number("RGB") > 0 || !string_capability("RGB").empty() || flag("Tc");
-    if (rgb || colours >= 0x1000000) return ColourDepth::Direct;
+constexpr int direct_colours = 0x1000000;  // "colors" of a 24-bit description
+
+ColourDepth colour_depth(int colours, bool rgb, bool truecolor_claimed, std::string_view term) {
+    if (rgb || colours >= direct_colours) return ColourDepth::Direct;
     // COLORTERM comes from the terminal the user started, and passes into terminals run
     // inside it: GNU screen drops 24-bit colours whatever COLORTERM says, so only its own
     // description can promise them.
@@ -152,10 +155,83 @@ ColourDepth colour_depth(std::string_view term, bool truecolor_claimed) {
     return ColourDepth::Monochrome;
 }
 
-TerminalAbilities from_description(std::string_view term, bool truecolor_claimed) {
+// alacritty (0.11) sends a line feed for keypad Enter even in keypad-transmit mode; Ctrl+J
+// sends the same byte, so there a line feed can only be taken for Enter.
+const KeyString alacritty_keys[] = {
+    {"\n", NamedKey::KeypadEnter, 0},
+};
+
+// What a terminal takes that its description lacks, recognised from TERM and, for terminals
+// that go by xterm's name, from a variable they set for their programs. A multiplexer (GNU
+// screen, tmux) passes those variables on from the terminal outside it but has its own TERM,
+// so they count only beside an xterm-family TERM.
+struct KnownTerminal {
+    const char* family;                                    // TERM names it or a variant of it
+    const char* TerminalEnvironment::*variable = nullptr;  // and, where given, this is set,
+    int at_least = 0;                                      // where non-zero to this or more
+    bool cursor_shape = false;                             // DECSCUSR, CSI n SP q
+    int colours = 0;                                       // as a description's "colors"
+    std::span<const KeyString> keys = {};                  // key strings it sends
+};
+
+const KnownTerminal known_terminals[] = {
+    // kitty takes DECSCUSR, which xterm-kitty lacks as Ss, and has 24-bit colour.
+    {.family = "xterm-kitty", .cursor_shape = true, .colours = direct_colours},
+    // kitty under an xterm TERM that a user chose is kitty all the same.
+    {.family = "xterm",
+     .variable = &TerminalEnvironment::kitty_window_id,
+     .cursor_shape = true,
+     .colours = direct_colours},
+    // urxvt has taken DECSCUSR since 9.21; rxvt-unicode and rxvt-unicode-256color lack Ss.
+    {.family = "rxvt-unicode", .cursor_shape = true},
+    // alacritty's keypad Enter is a line feed.
+    {.family = "alacritty", .keys = alacritty_keys},
+    // st's keys outside keypad-transmit mode, which its description leaves out.
+    {.family = "st", .keys = st_cursor_mode_keys},
+    // xterm has 256 colours, where TERM=xterm, its default, describes 8; XTERM_VERSION tells
+    // xterm itself from the terminals that borrow its name.
+    {.family = "xterm", .variable = &TerminalEnvironment::xterm_version, .colours = 256},
+    // VTE has had 24-bit colour since 0.36; its terminals go by TERM=xterm-256color.
+    {.family = "xterm",
+     .variable = &TerminalEnvironment::vte_version,
+     .at_least = 3600,
+     .colours = direct_colours},
+};
+
+bool recognised(const KnownTerminal& known, const TerminalEnvironment& environment) {
+    if (environment.term == nullptr || !named(environment.term, known.family)) return false;
+    if (known.variable == nullptr) return true;
+    const char* value = environment.*known.variable;
+    if (value == nullptr || *value == '\0') return false;
+    return known.at_least == 0 || std::strtol(value, nullptr, 10) >= known.at_least;
+}
+
+// All that the known terminals add to this one's description.
+struct Additions {
+    bool cursor_shape = false;
+    int colours = 0;
+    std::vector<KeyString> keys;
+};
+
+Additions additions(const TerminalEnvironment& environment) {
+    Additions a;
+    for (const KnownTerminal& known : known_terminals) {
+        if (!recognised(known, environment)) continue;
+        a.cursor_shape = a.cursor_shape || known.cursor_shape;
+        a.colours = std::max(a.colours, known.colours);
+        a.keys.insert(a.keys.end(), known.keys.begin(), known.keys.end());
+    }
+    return a;
+}
+
+TerminalAbilities from_description(std::string_view term, bool truecolor_claimed,
+                                   const Additions& added) {
     TerminalAbilities a;
     ScreenAbilities& s = a.screen;
-    s.colours = colour_depth(term, truecolor_claimed);
+    const bool rgb =
+        flag("RGB") || number("RGB") > 0 || !string_capability("RGB").empty() || flag("Tc");
+    s.colours =
+        colour_depth(std::max(number("colors"), added.colours), rgb, truecolor_claimed, term);
     s.back_colour_erase = flag("bce");
     s.erase_characters = string_capability("ech") == "\x1b[%p1%dX";
     s.scroll_up = string_capability("indn") == "\x1b[%p1%dS";
@@ -167,7 +243,7 @@ TerminalAbilities from_description(std::string_view term, bool truecolor_claimed
                       (s.scroll_up || string_capability("ind") == "\n");
     s.cursor_visibility = string_capability("civis").starts_with("\x1b[?25l") &&
                           string_capability("cnorm").find("\x1b[?25h") != std::string::npos;
-    s.cursor_shape = string_capability("Ss") == "\x1b[%p1%d q";
+    s.cursor_shape = string_capability("Ss") == "\x1b[%p1%d q" || added.cursor_shape;
     s.keypad_on = string_capability("smkx");
     s.keypad_off = string_capability("rmkx");
     for (const KeyCapability& k : key_capabilities) {
@@ -175,33 +251,55 @@ TerminalAbilities from_description(std::string_view term, bool truecolor_claimed
         if (bytes.size() < 2 || bytes[0] != '\x1b' || keypad_character(bytes)) continue;
         a.keys.push_back({std::move(bytes), k.key, k.modifiers});
     }
-    if (named(term, "st"))
-        a.keys.insert(a.keys.end(), std::begin(st_cursor_mode_keys), std::end(st_cursor_mode_keys));
+    return a;
+}
+
+// What is assumed of a terminal without a description it can be drawn by.
+TerminalAbilities fallback(std::string_view term, bool truecolor_claimed, const Additions& added) {
+    TerminalAbilities a = TerminalAbilities::xterm_family(truecolor_claimed);
+    if (added.colours > 0)
+        a.screen.colours =
+            std::max(a.screen.colours, colour_depth(added.colours, false, truecolor_claimed, term));
     return a;
 }
 
 }  // namespace
 
-TerminalAbilities read_terminal_abilities(const char* term, const char* colorterm) {
+TerminalEnvironment TerminalEnvironment::of_process() {
+    TerminalEnvironment e;
+    e.term = std::getenv("TERM");
+    e.colorterm = std::getenv("COLORTERM");
+    e.xterm_version = std::getenv("XTERM_VERSION");
+    e.vte_version = std::getenv("VTE_VERSION");
+    e.kitty_window_id = std::getenv("KITTY_WINDOW_ID");
+    return e;
+}
+
+TerminalAbilities read_terminal_abilities(const TerminalEnvironment& environment) {
+    const char* const colorterm = environment.colorterm;
     const bool truecolor_claimed =
         colorterm != nullptr &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
-    const TerminalAbilities fallback = TerminalAbilities::xterm_family(truecolor_claimed);
-    if (term == nullptr || *term == '\0') return fallback;
-    TERMINAL* const previous = cur_term;
-    int error = 0;
-    // No descriptor: only the description is wanted, not the terminal's size or settings.
-    if (setupterm(term, -1, &error) != 0) {  // OK is curses.h's, not term.h's
-        set_curterm(previous);
-        return fallback;
+    const std::string_view term = environment.term != nullptr ? environment.term : "";
+    const Additions added = additions(environment);
+    TerminalAbilities abilities = fallback(term, truecolor_claimed, added);
+    if (!term.empty()) {
+        TERMINAL* const previous = cur_term;
+        int error = 0;
+        // No descriptor: only the description is wanted, not the terminal's size or settings.
+        if (setupterm(environment.term, -1, &error) == 0) {  // OK is curses.h's, not term.h's
+            TERMINAL* const description = cur_term;
+            // The frame writer's moves are ANSI's; a terminal that moves its cursor otherwise
+            // is none of the terminals it knows how to draw on.
+            if (string_capability("cup") == "\x1b[%i%p1%d;%p2%dH")
+                abilities = from_description(term, truecolor_claimed, added);
+            set_curterm(previous);
+            del_curterm(description);
+        } else {
+            set_curterm(previous);
+        }
     }
-    TERMINAL* const description = cur_term;
-    // The frame writer's moves are ANSI's; a terminal that moves its cursor otherwise is none
-    // of the terminals it knows how to draw on.
-    const bool ansi = string_capability("cup") == "\x1b[%i%p1%d;%p2%dH";
-    TerminalAbilities abilities = ansi ? from_description(term, truecolor_claimed) : fallback;
-    set_curterm(previous);
-    del_curterm(description);
+    abilities.keys.insert(abilities.keys.end(), added.keys.begin(), added.keys.end());
     return abilities;
 }
 

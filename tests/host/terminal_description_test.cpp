@@ -53,7 +53,7 @@ TEST(TerminalDescription, AbilitiesOfTheCommonTerminals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") +
                      " COLORTERM=" + (c.colorterm ? c.colorterm : "(unset)"));
-        const ScreenAbilities s = read_terminal_abilities(c.term, c.colorterm).screen;
+        const ScreenAbilities s = read_terminal_abilities({c.term, c.colorterm}).screen;
         EXPECT_EQ(s.colours, c.colours);
         EXPECT_EQ(s.back_colour_erase, c.bce);
         EXPECT_EQ(s.erase_characters, c.ech);
@@ -85,7 +85,7 @@ TEST(TerminalDescription, LineAndColumnAbilities) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
-        const ScreenAbilities s = read_terminal_abilities(c.term, nullptr).screen;
+        const ScreenAbilities s = read_terminal_abilities({c.term}).screen;
         EXPECT_EQ(s.insert_delete_lines, c.lines);
         EXPECT_EQ(s.move_to_column, c.column);
         EXPECT_EQ(s.late_wrap, c.late_wrap);
@@ -94,9 +94,71 @@ TEST(TerminalDescription, LineAndColumnAbilities) {
 
 TEST(TerminalDescription, PaddingIsNotSent) {
     // The VT100's description pads its strings ("$<2>"); a terminal emulator wants none.
-    const TerminalAbilities vt100 = read_terminal_abilities("vt100", nullptr);
+    const TerminalAbilities vt100 = read_terminal_abilities({"vt100"});
     for (const KeyString& k : vt100.keys) EXPECT_EQ(k.bytes.find('$'), std::string::npos);
     EXPECT_EQ(vt100.screen.keypad_on.find('$'), std::string::npos);
+}
+
+// Where a description lags behind its terminal, what the terminal is known to take is added,
+// recognised from TERM and from the variables the terminal sets for its programs. Those
+// variables pass into a multiplexer run inside it and say nothing of the multiplexer.
+TEST(TerminalDescription, KnownTerminalsGetWhatTheirDescriptionsLack) {
+    struct Case {
+        TerminalEnvironment environment;
+        Depth colours;
+        bool shape;
+        bool line_feed_is_enter;
+    };
+    const Case cases[] = {
+        // xterm's own TERM describes 8 colours; xterm has 256, and says it is xterm.
+        {{"xterm"}, Depth::Eight, true, false},
+        {{.term = "xterm", .xterm_version = "XTerm(379)"}, Depth::Palette256, true, false},
+        {{"xterm", "truecolor", "XTerm(379)"}, Depth::Direct, true, false},
+        {{.term = "xterm-256color", .xterm_version = "XTerm(379)"}, Depth::Palette256, true, false},
+        {{.term = "no-such-terminal", .xterm_version = "XTerm(379)"}, Depth::Sixteen, true, false},
+        // VTE has had 24-bit colour since 0.36.
+        {{.term = "xterm-256color", .vte_version = "7006"}, Depth::Direct, true, false},
+        {{.term = "xterm-256color", .vte_version = "3600"}, Depth::Direct, true, false},
+        {{.term = "xterm-256color", .vte_version = "3405"}, Depth::Palette256, true, false},
+        // kitty: DECSCUSR without Ss in its description, and 24-bit colour.
+        {{"xterm-kitty"}, Depth::Direct, true, false},
+        {{.term = "xterm-kitty", .kitty_window_id = "1"}, Depth::Direct, true, false},
+        {{.term = "xterm-256color", .kitty_window_id = "1"}, Depth::Direct, true, false},
+        // urxvt: DECSCUSR without Ss.
+        {{"rxvt-unicode-256color"}, Depth::Palette256, true, false},
+        {{"rxvt-unicode"}, Depth::Sixteen, true, false},
+        {{"alacritty"}, Depth::Palette256, true, true},
+        {{"alacritty-direct"}, Depth::Direct, true, true},
+        // A multiplexer inside any of them is itself.
+        {{.term = "screen",
+          .xterm_version = "XTerm(379)",
+          .vte_version = "7006",
+          .kitty_window_id = "1"},
+         Depth::Eight,
+         false,
+         false},
+        {{.term = "tmux-256color", .vte_version = "7006", .kitty_window_id = "1"},
+         Depth::Palette256,
+         true,
+         false},
+        {{.term = "screen.xterm-256color", .xterm_version = "XTerm(379)"},
+         Depth::Palette256,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        const TerminalEnvironment& e = c.environment;
+        auto shown = [](const char* value) { return std::string(value ? value : "(unset)"); };
+        SCOPED_TRACE("TERM=" + shown(e.term) + " COLORTERM=" + shown(e.colorterm) +
+                     " XTERM_VERSION=" + shown(e.xterm_version) + " VTE_VERSION=" +
+                     shown(e.vte_version) + " KITTY_WINDOW_ID=" + shown(e.kitty_window_id));
+        const TerminalAbilities a = read_terminal_abilities(e);
+        EXPECT_EQ(a.screen.colours, c.colours);
+        EXPECT_EQ(a.screen.cursor_shape, c.shape);
+        KeyDecoder decoder(a.keys);
+        decoder.feed("\n");
+        EXPECT_EQ(decoder.next_key(), c.line_feed_is_enter ? ch(13) : ch(10));
+    }
 }
 
 // The bytes each terminal really sends, decoded with its description beside the built-in
@@ -130,8 +192,12 @@ TEST(TerminalDescription, KeysDecodeAsTheTerminalMeansThem) {
         {"xterm-256color", "\x1bOH", sc(scan::home)},
         {"xterm-256color", "\x1bOF", sc(scan::end)},
         {"xterm-256color", "\x1b[3;5~", sc(scan::ctrl_del)},
-        {"alacritty", "\x1bOM", ch(13)},
+        // alacritty in keypad-transmit mode, as measured in alacritty 0.11: keypad Enter
+        // sends a line feed, keypad 1 its digit, Up SS3 A. Its line feed is Enter.
+        {"alacritty", "\n", ch(13)},
+        {"alacritty", "1", ch('1')},
         {"alacritty", "\x1bOA", sc(scan::up)},
+        {"xterm-256color", "\n", ch(10)},  // elsewhere a line feed is Ctrl+J
         {"screen", "\x1b[1~", sc(scan::home)},
         {"screen", "\x1b[4~", sc(scan::end)},
         {"screen.xterm-256color", "\x1bOM", ch(13)},
@@ -156,7 +222,7 @@ TEST(TerminalDescription, KeysDecodeAsTheTerminalMeansThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " " + testing::shown(c.key));
-        KeyDecoder decoder(read_terminal_abilities(c.term, nullptr).keys);
+        KeyDecoder decoder(read_terminal_abilities({c.term}).keys);
         decoder.feed(c.bytes);
         std::vector<Key> keys;
         while (auto k = decoder.next_key()) keys.push_back(*k);
@@ -168,7 +234,7 @@ TEST(TerminalDescription, KeysDecodeAsTheTerminalMeansThem) {
 // A description's string cut anywhere between two reads still decodes whole, and what
 // follows it is typing of its own.
 TEST(TerminalDescription, DescribedKeysSurviveSplitInput) {
-    const std::vector<KeyString> st = read_terminal_abilities("st-256color", nullptr).keys;
+    const std::vector<KeyString> st = read_terminal_abilities({"st-256color"}).keys;
     const std::string bytes = "\x1b[P9\x1b[4h\x1b[J";
     const std::vector<Key> want = {sc(scan::del), ch('9'), sc(scan::insert), sc(scan::ctrl_end)};
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {

@@ -53,7 +53,10 @@ PtyTerminal::PtyTerminal(const std::string& program, Options options)
         ::close(master_);
         if (slave_ > 2) ::close(slave_);
         if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
-        ::unsetenv("COLORTERM");
+        // The terminal here is the emulator library, whatever terminal runs the tests: none of
+        // the variables by which a terminal makes itself known is passed on.
+        for (const char* name : {"COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KITTY_WINDOW_ID"})
+            ::unsetenv(name);
         if (options.term.empty()) {
             ::unsetenv("TERM");
         } else {

@@ -29,8 +29,10 @@ class PtyTerminal {
     struct Options {
         int rows = 25;
         int columns = 80;
-        std::string directory;                 // empty: the current one
-        std::string term = "xterm-256color";   // empty: TERM unset; COLORTERM is always unset
+        std::string directory;  // empty: the current one
+        // Empty: TERM unset. COLORTERM, XTERM_VERSION, VTE_VERSION and KITTY_WINDOW_ID are
+        // always unset, but where `environment` sets them.
+        std::string term = "xterm-256color";
         bool back_colour_erase = true;         // the emulator's, as the description says
         std::vector<std::string> environment;  // added to the environment, TERM included
         std::vector<std::string> arguments;

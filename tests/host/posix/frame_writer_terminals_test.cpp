@@ -26,7 +26,7 @@ const char* const described_terminals[] = {
 };
 
 ScreenAbilities abilities_of(const char* term) {
-    return read_terminal_abilities(term, nullptr).screen;
+    return read_terminal_abilities({term}).screen;
 }
 
 TerminalEmulator::Options emulator_for(const ScreenAbilities& a) {

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
+#include "framework/menu.h"
 #include "tests/support/pty_terminal.h"
 
 namespace qav {
@@ -127,16 +129,94 @@ TEST(TerminalsEndToEnd, StEditingKeysEditTheAnswer) {
     }
 }
 
-// alacritty's keypad Enter ends the entry: in keypad-transmit mode it is SS3 M, not the line
-// feed it sends outside it.
-TEST(TerminalsEndToEnd, KeypadEnterEndsTheEntryOnAlacritty) {
-    PtyTerminal::Options options;
-    options.term = "alacritty";
-    PtyTerminal t(QAVWORDS_PATH, options);
-    ASSERT_TRUE(t.wait_for_row(8, words_title)) << t.screen_text();
-    EXPECT_TRUE(t.emulator().keypad_transmit());
-    t.send("2\x1bOM");
-    ASSERT_TRUE(t.wait_for_row(16, "                             Past Tenses")) << t.screen_text();
+// alacritty's keypad Enter ends the entry: it sends a line feed for it, in keypad-transmit mode
+// too (measured in alacritty 0.11), so there a line feed is Enter. Elsewhere a line feed is
+// Ctrl+J, which the entry line ignores.
+TEST(TerminalsEndToEnd, LineFeedIsEnterOnAlacrittyOnly) {
+    const std::string past_tenses = "                             Past Tenses";
+    for (const char* term : {"alacritty", "xterm-256color"}) {
+        SCOPED_TRACE(term);
+        PtyTerminal::Options options;
+        options.term = term;
+        PtyTerminal t(QAVWORDS_PATH, options);
+        ASSERT_TRUE(t.wait_for_row(8, words_title)) << t.screen_text();
+        EXPECT_TRUE(t.emulator().keypad_transmit());
+        t.send("2\n");
+        if (std::string(term) == "alacritty") {
+            ASSERT_TRUE(t.wait_for_row(16, past_tenses)) << t.screen_text();
+        } else {
+            ASSERT_TRUE(t.wait_for_row(24, std::string(answer_prompt) + "2")) << t.screen_text();
+            t.settle();
+            EXPECT_EQ(t.row(8), words_title) << "the line feed ended the entry";
+            t.send("\r");
+            ASSERT_TRUE(t.wait_for_row(16, past_tenses)) << t.screen_text();
+        }
+    }
+}
+
+// kitty and urxvt take the cursor shapes, though their descriptions lack Ss: the entry line's
+// cursor is a thin underline in overwrite mode and a block in insert mode.
+TEST(TerminalsEndToEnd, InsertCursorOnKittyAndUrxvt) {
+    struct Terminal {
+        const char* term;
+        const char* variable;  // what the terminal sets for its programs
+        bool bce;
+    };
+    const Terminal terminals[] = {
+        {"xterm-kitty", "KITTY_WINDOW_ID=1", false},
+        {"rxvt-unicode-256color", nullptr, true},
+    };
+    constexpr int block = 1;  // the emulator's shape numbers
+    constexpr int underline = 2;
+    for (const Terminal& d : terminals) {
+        SCOPED_TRACE(d.term);
+        PtyTerminal::Options options;
+        options.term = d.term;
+        options.back_colour_erase = d.bce;
+        if (d.variable) options.environment = {d.variable};
+        PtyTerminal t(QAVWORDS_PATH, options);
+        ASSERT_TRUE(t.wait_until([&] { return t.row(8) == words_title && t.cursor_visible(); }))
+            << t.screen_text();
+        EXPECT_TRUE(t.emulator().received("CSI SP q"));
+        EXPECT_EQ(t.cursor_shape(), underline);
+        t.send("\x1b[2~");  // Ins, as both send it
+        EXPECT_TRUE(t.wait_until([&] { return t.cursor_shape() == block; }))
+            << "the cursor shape " << t.cursor_shape();
+        t.send("30\r");
+        ASSERT_TRUE(WIFEXITED(t.wait_exit()));
+    }
+}
+
+// xterm goes by TERM=xterm, whose description has 8 colours, but has 256 and says it is xterm:
+// brown is palette entry 130 there, not ANSI yellow. Without XTERM_VERSION the description is
+// all there is to go by.
+TEST(TerminalsEndToEnd, XtermShowsBrownFromThePalette) {
+    struct Case {
+        std::vector<std::string> environment;
+        bool palette;
+    };
+    const Case cases[] = {
+        {{"XTERM_VERSION=XTerm(379)"}, true},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.palette ? "XTERM_VERSION set" : "XTERM_VERSION unset");
+        PtyTerminal::Options options;
+        options.term = "xterm";
+        options.environment = c.environment;
+        PtyTerminal t(QAVWORDS_PATH, options);
+        ASSERT_TRUE(t.wait_for_row(8, words_title)) << t.screen_text();
+        t.send("28\r13\r");  // Color 6, 0: brown on black
+        // Row 8 column 22 is the "Q" of the menu's title.
+        ASSERT_TRUE(t.wait_until([&] {
+            return t.row(8) == colours_title && t.foreground(8, 22) == 6;
+        })) << t.screen_text();
+        EXPECT_EQ(t.emulator().received("SGR 38;5"), c.palette);
+        EXPECT_EQ(t.foreground_rgb(8, 22) == 0xAF5F00u, c.palette)
+            << std::hex << t.foreground_rgb(8, 22);
+        t.send("30\r");
+        ASSERT_TRUE(WIFEXITED(t.wait_exit()));
+    }
 }
 
 // Every ending switches keypad-transmit mode off: the exit entry, the end of the terminal's
