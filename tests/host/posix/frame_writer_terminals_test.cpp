@@ -169,8 +169,11 @@ TEST(FrameWriterTerminals, ClearsAndScrollsShowExactlyOnEachTerminal) {
                     std::copy_backward(row(top), row(bottom + 1 - n), row(bottom + 1));
                     std::fill(row(top), row(top + n), blank);
                 }
-                put_text(frame, 1 + static_cast<int>(random() % 25),
-                         1 + static_cast<int>(random() % 70), "edit", blank.attribute);
+                // Drawn one by one: the order in which a call's arguments are evaluated is
+                // the compiler's, and the frames must be the same with every compiler.
+                const int column = 1 + static_cast<int>(random() % 70);
+                const int row_at = 1 + static_cast<int>(random() % 25);
+                put_text(frame, row_at, column, "edit", blank.attribute);
             }
             frame.cursor = step % 4 == 0 ? CursorShape::Underline : CursorShape::Hidden;
             frame.cursor_row = 24;
