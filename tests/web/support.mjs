@@ -42,7 +42,12 @@ export function within(promise, ms, what) {
 }
 
 export function launchBrowser() {
-  return chromium.launch({
+  return chromium.launch(launchOptions());
+}
+
+// Also for a browser with a profile of its own (chromium.launchPersistentContext).
+export function launchOptions() {
+  return {
     executablePath: chromiumPath(),
     // Nothing reaches out: no background services, no QUIC probes.
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -50,7 +55,7 @@ export function launchBrowser() {
     // The sandbox cannot run as root; everyone else keeps it.
     chromiumSandbox: process.getuid?.() !== 0,
     timeout: 30_000,
-  });
+  };
 }
 
 export async function startSite() {
@@ -58,10 +63,16 @@ export async function startSite() {
     throw new Error(`no site in ${site}: build it with tools/web build`);
   }
   const server = await within(serve(site, 0), 10_000, 'the site server starting');
-  // Every request, and the paths of those answered in full (not with 304).
-  const served = { requests: 0, full: [] };
+  // Every request, and the paths of those answered in full (not with 304). The browser's
+  // checks for a new service worker are counted apart: they come from the browser itself, past
+  // the offline switch of a test's context.
+  const served = { requests: 0, full: [], workerChecks: 0 };
   server.on('request', (request, response) => {
-    ++served.requests;
+    if (request.headers['service-worker'] === 'script') {
+      ++served.workerChecks;
+    } else {
+      ++served.requests;
+    }
     response.on('finish', () => {
       if (response.statusCode === 200) served.full.push(new URL(request.url, 'http://x').pathname);
     });

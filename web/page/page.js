@@ -420,13 +420,6 @@ function frameShown() {
   window.dispatchEvent(new Event('qav-frame'));
 }
 
-// Cached for reading offline.
-afterFirstPaint.push(() => {
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline copy:', e));
-  }
-});
-
 // A name as long as the address allows is shown cut short.
 const shortened = (name) => ([...name].length > NAME_SHOWN
   ? `${[...name].slice(0, NAME_SHOWN - 1).join('')}…` : name);
