@@ -4,33 +4,14 @@
 
 #include "core/clock.h"
 #include "dos/error_code.h"
-#include "runtime/cell_output.h"
 #include "runtime/console_core.h"
 #include "runtime/program_control.h"
-#include "runtime/terminal_output.h"
-#include "runtime/transcript_output.h"
 
 namespace qav {
 
 namespace {
 
 std::unique_ptr<Console> installed;
-
-std::unique_ptr<ConsoleOutput> make_output(Host& host, TextScreen& screen) {
-    if (host.output_is_terminal()) {
-        if (host.draws_cells()) return std::make_unique<CellOutput>(host, screen);
-        return std::make_unique<TerminalOutput>(host, screen);
-    }
-    return std::make_unique<TranscriptOutput>(host);
-}
-
-std::unique_ptr<ConsoleInput> make_input(Host& host) {
-    if (host.input_is_terminal()) {
-        if (host.gives_keys()) return std::make_unique<HostKeyInput>(host);
-        return std::make_unique<KeyboardInput>(host);
-    }
-    return std::make_unique<RedirectedInput>(host);
-}
 
 }  // namespace
 
@@ -46,8 +27,8 @@ Console::Console(Host& host)
     : host_(host),
       input_terminal_(host.input_is_terminal()),
       output_terminal_(host.output_is_terminal()),
-      output_(make_output(host, screen_)),
-      input_(make_input(host)) {}
+      output_(make_console_output(host, screen_)),
+      input_(make_console_input(host)) {}
 
 // Only typed keys: what comes from a file or a pipe was not typed at an unseen screen.
 bool Console::typed_unseen() const {

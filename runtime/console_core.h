@@ -66,6 +66,12 @@ class Console {
     bool released_ = false;
 };
 
+// Where the console's text goes and where its keys come from, for this host. Each build links
+// the kinds its hosts can need (runtime/console_parts.cpp, runtime/cell_console_parts.cpp):
+// a page that draws cells carries no terminal frame writer and no key-sequence decoder.
+std::unique_ptr<ConsoleOutput> make_console_output(Host& host, TextScreen& screen);
+std::unique_ptr<ConsoleInput> make_console_input(Host& host);
+
 // The console in use; install_console makes a fresh one on the given host.
 Console& console();
 void install_console(Host& host);
