@@ -32,7 +32,7 @@ const median = (values) => {
 };
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[
   Math.min(values.length - 1, Math.floor(q * values.length))];
-const ms = (v) => `${v.toFixed(1)} ms`;
+const ms = (v) => `${v.toFixed(v < 10 ? 2 : 1)} ms`;
 const kb = (v) => `${(v / 1024).toFixed(1)} KB`;
 
 // Every answer the server sends in full (not the ones that say the asker has it already), and
@@ -211,18 +211,24 @@ yardstickServer.closeAllConnections();
 yardstickServer.close();
 rmSync(yardsticks, { recursive: true });
 
-// 3. Key to frame: digits and Backspace in the entry line, each an echo of its own, from the
-// key's event to the frame drawn into the rows.
+// 3. Key to frame: digits and Backspace in the entry line, each an echo of its own, to the
+// frame drawn into the rows: from the key event's time stamp (when the browser took the key),
+// and from the moment the page's first listener has it.
 {
   const { context, page } = await fresh(`${url}index.html?program=QAVWORDS`);
   await quiet(page);
   await page.evaluate(() => {
     window.benchKeyTimes = [];
-    let down = 0;
-    addEventListener('keydown', (e) => { down = e.timeStamp; }, { capture: true });
+    let stamp = 0;
+    let heard = 0;
+    addEventListener('keydown', (e) => {
+      stamp = e.timeStamp;
+      heard = performance.now();
+    }, { capture: true });
     addEventListener('qav-frame', () => {
-      if (down) window.benchKeyTimes.push(performance.now() - down);
-      down = 0;
+      const now = performance.now();
+      if (stamp) window.benchKeyTimes.push([now - stamp, now - heard]);
+      stamp = 0;
     });
   });
   for (let i = 0; i < KEYS; ++i) {
@@ -230,8 +236,12 @@ rmSync(yardsticks, { recursive: true });
     await quiet(page, 40);
   }
   const times = await page.evaluate(() => window.benchKeyTimes);
-  console.log(`key to frame: ${times.length} keys, median ${ms(median(times))}, ` +
-              `90% ${ms(quantile(times, 0.9))}, max ${ms(Math.max(...times))}`);
+  const fromStamp = times.map(([a]) => a);
+  const fromPage = times.map(([, b]) => b);
+  console.log(`key to frame: ${times.length} keys; from the event's time stamp median ` +
+              `${ms(median(fromStamp))}, 90% ${ms(quantile(fromStamp, 0.9))}, max ` +
+              `${ms(Math.max(...fromStamp))}; from the page's first listener median ` +
+              `${ms(median(fromPage))}, 90% ${ms(quantile(fromPage, 0.9))}`);
 
   // 4. Waiting: processor time, callbacks, style and layout while the menu waits for a key
   // with its cursor blinking.

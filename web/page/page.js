@@ -4,7 +4,6 @@
 const PROGRAMS = ['QAVLUBES', 'QAVWORDS'];
 const COLUMNS = 80;
 const ROWS = 25;
-const FONT = 'DejaVu Sans Mono CP437';
 const CTRL_T = 0x14;
 const CTRL_C = 0x03;
 // Below this the rows cannot be read: a shorter window scrolls the screen instead.
@@ -135,6 +134,13 @@ class Screen {
 
 // ---- The size: the largest font at which the 80 x 25 cells fit, or a scrolling screen ----
 
+// The font's measures, in parts of its size: the advance of every glyph, and the ascent and
+// descent, which the browser rounds to whole pixels each, so that a row is whole pixels high.
+const ADVANCE = 1233 / 2048;
+const ASCENT = 1901 / 2048;
+const DESCENT = 483 / 2048;
+const rowHeight = (size) => Math.round(size * ASCENT) + Math.round(size * DESCENT);
+
 class Fit {
   constructor(room, frame, rows, screen) {
     this.room = room;
@@ -142,7 +148,18 @@ class Fit {
     this.rows = rows;
     this.screen = screen;
     this.scrolls = false;
-    new ResizeObserver(() => this.fit()).observe(room);
+    this.size = 0;
+    this.width = 0;
+    this.height = 0;
+    // Told after each layout: the size is set before the paint, and no layout is forced.
+    const observer = new ResizeObserver((entries) => {
+      for (const { target, contentRect } of entries) {
+        if (target === room) this.fit(contentRect.width, contentRect.height);
+        else this.check(contentRect.width, contentRect.height);
+      }
+    });
+    observer.observe(room);
+    observer.observe(rows);
     // A phone's keyboard shrinks the visual viewport, not always the page.
     window.visualViewport?.addEventListener('resize', () => this.followViewport());
   }
@@ -152,37 +169,44 @@ class Fit {
     document.documentElement.style.setProperty('--view-height', `${view.height}px`);
   }
 
-  // Rows are whole pixels high (the font's ascent and descent are rounded), so the size is
-  // found from the font's measures and then checked on what the rows really take.
-  fit() {
-    const width = this.room.clientWidth;
-    const height = this.room.clientHeight;
+  // The largest size, in quarter pixels, at which the 80 x 25 cells fit the room, found from
+  // the font's measures; where rows that fit would be under 8 px, rows of 8 px as wide as the
+  // room allows, and the screen scrolls.
+  fit(width, height) {
     if (!width || !height) return;
-    const sizeAt = (size) => {
-      this.frame.style.fontSize = `${size}px`;
-      return { width: this.rows.offsetWidth, height: this.rows.offsetHeight };
-    };
-    let size = Math.floor(Math.min(width / (COLUMNS * 0.6021), height / (ROWS * 1.1641)) * 4) / 4;
-    let box = sizeAt(size);
-    while (size > 1 && (box.width > width || box.height > height)) box = sizeAt(size -= 0.25);
-    while (box.width <= width && box.height <= height) {
-      const bigger = sizeAt(size + 0.25);
-      if (bigger.width > width || bigger.height > height) break;
-      size += 0.25;
-      box = bigger;
-    }
-    sizeAt(size);
-    // Too short for readable rows: rows of at least 8 px, as wide as the window allows, and
-    // the screen scrolls, keeping the cursor's row in view.
-    this.scrolls = box.height / ROWS < SMALLEST_ROW_PX;
-    if (this.scrolls) {
-      while (box.height / ROWS < SMALLEST_ROW_PX && box.width <= width) {
-        box = sizeAt(size += 0.25);
+    this.width = width;
+    this.height = height;
+    const widthAt = (size) => COLUMNS * ADVANCE * size;
+    let size = Math.floor(Math.min(width / (COLUMNS * ADVANCE), height / (ROWS * 1.1)) * 4) / 4;
+    while (size > 1 && (widthAt(size) > width || ROWS * rowHeight(size) > height)) size -= 0.25;
+    while (widthAt(size + 0.25) <= width && ROWS * rowHeight(size + 0.25) <= height) size += 0.25;
+    this.scrolls = false;
+    if (rowHeight(size) < SMALLEST_ROW_PX) {
+      let readable = size;
+      while (rowHeight(readable) < SMALLEST_ROW_PX) readable += 0.25;
+      if (widthAt(readable) <= width) {
+        size = readable;
+        this.scrolls = true;
       }
-      if (box.width > width) sizeAt(size -= 0.25);
     }
+    this.setSize(size);
+  }
+
+  setSize(size) {
+    if (size === this.size) return;
+    this.size = size;
+    this.frame.style.fontSize = `${size}px`;
     this.room.classList.toggle('scrolls', this.scrolls);
     this.keepInView();
+  }
+
+  // What the rows really take, should the browser round otherwise: a quarter pixel smaller
+  // until they fit.
+  check(width, height) {
+    if (this.size <= 1 || !this.width) return;
+    if (width > this.width + 0.5 || (!this.scrolls && height > this.height + 0.5)) {
+      this.setSize(this.size - 0.25);
+    }
   }
 
   // The rows from the cursor's down to the screen's foot when they fit, else from the
@@ -465,7 +489,7 @@ async function main() {
   const host = {
     draw(text, attributes, changed, row, column, shape, bells) {
       screen.draw(text, attributes, changed, row, column, shape);
-      mirrorEntry(row, column, shape);
+      mirrorEntry();
       if (bells) speaker.ring();
       fit.keepInView();
       frameShown();
@@ -473,14 +497,22 @@ async function main() {
   };
 
   // The text box holds the entry line, the caret where the cursor is, so that a screen
-  // reader says the line and the moves in it; an input method writes there too.
+  // reader says the line and the moves in it; an input method writes there too. Brought up to
+  // date once per painted frame: placing a caret costs a layout of its own.
   let composing = false;
-  const mirrorEntry = (row, column, shape) => {
-    entry.style.transform = `translateY(${(row - 1) * 100}%)`;
-    if (composing) return;
-    const value = shape ? screen.text[row - 1].trimEnd() : '';
-    if (entry.value !== value) entry.value = value;
-    if (document.activeElement === entry) entry.setSelectionRange(column - 1, column - 1);
+  let mirrorPending = false;
+  const mirrorEntry = () => {
+    if (mirrorPending) return;
+    mirrorPending = true;
+    requestAnimationFrame(() => {
+      mirrorPending = false;
+      const { cursorRow: row, cursorColumn: column, cursorShape: shape } = screen;
+      entry.style.transform = `translateY(${(row - 1) * 100}%)`;
+      if (composing) return;
+      const value = shape ? screen.text[row - 1].trimEnd() : '';
+      if (entry.value !== value) entry.value = value;
+      if (document.activeElement === entry) entry.setSelectionRange(column - 1, column - 1);
+    });
   };
 
   const launch = (compiled, restart) => {
@@ -569,8 +601,7 @@ async function main() {
     else for (const key of textKeys(e.data ?? '', [])) type(key);
     restoreEntry();
   });
-  const restoreEntry = () => mirrorEntry(screen.cursorRow, screen.cursorColumn,
-                                         screen.cursorShape);
+  const restoreEntry = mirrorEntry;
   // A paste of any length is typed in as keys.
   document.addEventListener('paste', (e) => {
     if (e.target !== entry && e.target !== document.body && !room.contains(e.target)) return;
@@ -594,9 +625,6 @@ async function main() {
   }
   $('sound').addEventListener('mousedown', (e) => e.preventDefault());
 
-  // Measured with the font it will show, not a fallback; the program starts meanwhile.
-  document.fonts.load(`16px "${FONT}"`).then(() => fit.fit());
-  fit.fit();
   afterFirstPaint.push(() => {
     if (qav.exitCode === null && document.activeElement === document.body) {
       entry.focus({ preventScroll: true });
