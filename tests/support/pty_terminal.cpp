@@ -160,20 +160,22 @@ bool PtyTerminal::pump(int timeout_ms) {
         ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
         return false;
     }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) <= 0) return false;
     char buffer[8192];
     bool any = false;
-    // A bounded take, so that a program that never stops writing cannot hold a wait past its
-    // deadline.
-    for (int reads = 0; reads < 32; ++reads) {
+    // What is there is taken, but no longer than the pump's own time: a program that never
+    // stops writing cannot hold a wait past its deadline, however slowly the emulator takes
+    // the bytes (it is slow under the sanitizers).
+    do {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         any = true;
         bytes_ += static_cast<std::size_t>(n);
         raw_.append(buffer, static_cast<std::size_t>(n));
         emulator_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
+    } while (std::chrono::steady_clock::now() < until);
     return any;
 }
 

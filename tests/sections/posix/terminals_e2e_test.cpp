@@ -175,9 +175,13 @@ TEST(TerminalsEndToEnd, InsertCursorOnKittyAndUrxvt) {
         options.back_colour_erase = d.bce;
         if (d.variable) options.environment = {d.variable};
         PtyTerminal t(QAVWORDS_PATH, options);
-        ASSERT_TRUE(t.wait_until([&] { return t.row(8) == words_title && t.cursor_visible(); }))
+        // Until the end of the first frame, where the shape comes: the emulator shows a cursor
+        // from the start, and a frame may arrive in more than one read.
+        ASSERT_TRUE(t.wait_until([&] {
+            return t.row(8) == words_title && t.cursor_visible() &&
+                   t.emulator().received("CSI SP q");
+        })) << "no cursor shape sent; the screen:\n"
             << t.screen_text();
-        EXPECT_TRUE(t.emulator().received("CSI SP q"));
         EXPECT_EQ(t.cursor_shape(), underline);
         t.send("\x1b[2~");  // Ins, as both send it
         EXPECT_TRUE(t.wait_until([&] { return t.cursor_shape() == block; }))

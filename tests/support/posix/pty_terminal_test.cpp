@@ -23,7 +23,12 @@ PtyTerminal::Options via_shell(std::string script) {
 }
 
 TEST(PtyTerminalWaits, TypingToAProgramThatReadsNothingFailsByTheDeadline) {
-    PtyTerminal t("/bin/sh", via_shell("exec sleep 30"));
+    // In raw mode, as the programs keep their terminal; in canonical mode the line discipline
+    // throws away what overflows a line, so whether the queue ever holds back depends on how
+    // fast it gets to run.
+    PtyTerminal t("/bin/sh", via_shell("stty raw -echo; echo ready; exec sleep 30"));
+    ASSERT_TRUE(t.wait_until([&] { return t.raw_output().find("ready") != std::string::npos; }))
+        << "the shell did not set raw mode";
     const auto start = std::chrono::steady_clock::now();
     try {
         t.send(flood, 300ms);
