@@ -2,9 +2,11 @@
 // program choice, a phone, a short window, a screen reader, the keys the browser keeps, a
 // long paste, the cursor, the bell, and reading offline after a first visit.
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
-import { browserAndSite, cellColour, gotoProgram, openPage, pressKeys, quiet }
+import { browserAndSite, cellColour, gotoProgram, openPage, pressKeys, quiet, site }
   from './support.mjs';
 
 const rows = (page) => page.evaluate(() => window.qav.rows());
@@ -171,6 +173,34 @@ describe('the page', () => {
       assert.ok((await rows(page)).some((r) => r.includes('Please press any key')));
     }, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }));
 
+  // An input method composes in the text box; what it commits is typed, once, and nothing of
+  // what it showed while composing.
+  test('takes the text an input method composes', () => withProgram(
+    'index.html?program=QAVWORDS', async (page) => {
+      const cdp = await page.context().newCDPSession(page);
+      const before = await page.evaluate(() => window.qav.keysRead);
+      await cdp.send('Input.imeSetComposition', { text: '1', selectionStart: 1, selectionEnd: 1 });
+      await cdp.send('Input.imeSetComposition', { text: '12', selectionStart: 2, selectionEnd: 2 });
+      assert.equal(await page.evaluate(() => window.qav.keysRead), before, 'not while composing');
+      await cdp.send('Input.insertText', { text: '12' });
+      await quiet(page);
+      assert.equal(await page.evaluate(() => window.qav.keysRead), before + 2);
+      assert.match((await rows(page)).join('\n'), /Your answer is {2}12\s/);
+    }));
+
+  // Opened from the disk, the page cannot fetch its program: it says so and its bar is off.
+  test('says what is wrong when opened as a file', async () => {
+    const { context, page } = await openPage(shared.browser, shared.site.url);
+    try {
+      await page.goto(pathToFileURL(join(site, 'index.html')).href);
+      await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+      assert.match(await page.textContent('#status'), /Opened as a file.*serve this folder/);
+      for (const id of ['labels', 'break', 'sound']) assert.ok(await page.isDisabled(`#${id}`), id);
+    } finally {
+      await context.close();
+    }
+  });
+
   // What a screen reader gets, from the browser's accessibility tree: the rows as the page's
   // text, the entry line as the focused text box holding the line, and a new page said in a
   // polite live region. No switch is turned on first.
@@ -190,8 +220,11 @@ describe('the page', () => {
       await pressKeys(page, ['1', '2']);
       nodes = await tree();
       assert.match(box().value?.value ?? '', /Your answer is\s+12$/);
+      // A refusal: only what it brings is said, not the lines the screen scrolled up.
+      await pressKeys(page, ['Escape', 'x', 'Enter']);
+      assert.equal(await page.textContent('#said'), 'Redo from start');
       // A new page: its text is said politely, the entry line that waits is not said twice.
-      await pressKeys(page, ['Escape', '1', 'Enter']);
+      await pressKeys(page, ['1', 'Enter']);
       const said = await page.evaluate(() => {
         const region = document.getElementById('said');
         return { live: region.getAttribute('aria-live'), text: region.textContent };

@@ -85,7 +85,7 @@ class Screen {
 
   // Rows whose bit is set in `changed` are drawn anew from the program's cells.
   draw(text, attributes, changed, cursorRow, cursorColumn, cursorShape) {
-    const told = [];
+    const before = changed ? [...this.text] : null;
     for (let r = 0; r < ROWS; ++r) {
       if (!(changed & (1 << r))) continue;
       const base = r * COLUMNS;
@@ -101,11 +101,28 @@ class Screen {
       }
       this.rows[r].replaceChildren(...spans);
       this.text[r] = String.fromCharCode.apply(null, text.subarray(base, base + COLUMNS));
-      // The entry line is the text box's to say.
-      if (!(cursorShape && r === cursorRow - 1) && this.text[r].trim()) told.push(this.text[r].trim());
     }
     this.placeCursor(cursorRow, cursorColumn, cursorShape, attributes, changed);
-    // A new page, a refusal, a notice: said once, politely, after what is being said.
+    if (before) this.tell(before, cursorShape ? cursorRow : 0);
+  }
+
+  // What a frame brings that the screen did not show before (a new page, a refusal, a notice)
+  // is said once, politely, after what is being said: not the lines that a scroll only moved,
+  // and not the entry line, which is the text box's to say.
+  tell(before, entryRow) {
+    const shown = new Map();
+    for (const line of before) {
+      const t = line.trim();
+      if (t) shown.set(t, (shown.get(t) ?? 0) + 1);
+    }
+    const told = [];
+    this.text.forEach((line, r) => {
+      const t = line.trim();
+      if (!t || r === entryRow - 1) return;
+      const left = shown.get(t) ?? 0;
+      if (left) shown.set(t, left - 1);
+      else told.push(t);
+    });
     if (told.length) this.said.textContent = told.join('\n');
   }
 
