@@ -242,8 +242,40 @@ void FrameWriter::scroll_rows(const Scroll& s, std::uint8_t fill, std::string& o
     }
 }
 
-void FrameWriter::paint_cells(const Frame& next, std::string& out) {
-    for (int row = 1; row <= screen_rows; ++row) paint_row(next, row, out);
+std::size_t FrameWriter::painted_after_clear(const CellGrid& cells, std::uint8_t fill) {
+    std::size_t bytes = 0;
+    for (const Cell& c : cells)
+        if (!(c == Cell{' ', fill})) bytes += glyph_bytes[c.character];
+    return bytes;
+}
+
+void FrameWriter::paint_cells(const Frame& next, std::string& out, Undo* undo) {
+    if (undo != nullptr) {
+        undo->stale_rows = stale_rows_;
+        undo->attribute = attribute_;
+        undo->place = place_;
+    }
+    for (int row = 1; row <= screen_rows; ++row) {
+        const Cell* shown = row_cells(shown_, row);
+        // A row the terminal already shows is passed over whole.
+        if (!stale_rows_[static_cast<std::size_t>(row - 1)] &&
+            std::memcmp(row_cells(next.cells, row), shown, screen_columns * sizeof(Cell)) == 0)
+            continue;
+        if (undo != nullptr) {
+            undo->rows.emplace_back();
+            undo->rows.back().row = row;
+            std::copy(shown, shown + screen_columns, undo->rows.back().cells.begin());
+        }
+        paint_row(next, row, out);
+    }
+}
+
+void FrameWriter::take_back(const Undo& undo) {
+    stale_rows_ = undo.stale_rows;
+    attribute_ = undo.attribute;
+    place_ = undo.place;
+    for (const Undo::Row& r : undo.rows)
+        std::copy(r.cells.begin(), r.cells.end(), shown_.begin() + (r.row - 1) * screen_columns);
 }
 
 // Erases the run of blanks in which `column` is the first changed cell, when that takes fewer

@@ -269,46 +269,64 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
     notice_shown_ = false;
     terminal_columns_ = size.columns;
     terminal_rows_ = size.rows;
-    const std::uint8_t fill = commonest_blank_attribute(next.cells);
-    // Each way of getting there is tried on a copy of what is known of the terminal, and the
-    // one that sends the fewest bytes (the cursor's last move counted) is kept.
-    std::optional<FrameWriter> best;
-    std::string best_body;
-    std::size_t best_size = 0;
-    auto attempt = [&](const auto& prepare) {
-        FrameWriter trial = *this;
-        std::string body;
-        prepare(trial, body);
-        trial.paint_cells(next, body);
-        // The cursor's last move differs between the ways; its shape and showing do not.
-        const bool placed = next.cursor != CursorShape::Hidden || !abilities_.cursor_visibility;
-        const std::size_t size =
-            body.size() + (placed ? trial.move_size(trial.place_, next.cursor_row,
-                                                    std::min(next.cursor_column, screen_columns))
-                                  : 0);
-        if (!best || size < best_size) {
-            best_size = size;
-            best = std::move(trial);
-            best_body = std::move(body);
-        }
+    // The cursor's last move differs between the ways of getting there; its shape and showing
+    // do not.
+    const bool placed = next.cursor != CursorShape::Hidden || !abilities_.cursor_visibility;
+    const auto size_of = [&](const FrameWriter& w, const std::string& body) {
+        return body.size() + (placed ? w.move_size(w.place_, next.cursor_row,
+                                                   std::min(next.cursor_column, screen_columns))
+                                     : 0);
     };
-    const auto clear = [fill](FrameWriter& w, std::string& body) { w.clear_screen(fill, body); };
+    std::string best_body;
     if (!painted_) {
         // The first frame clears the whole terminal, however large.
-        attempt(clear);
+        clear_screen(commonest_blank_attribute(next.cells), best_body);
+        paint_cells(next, best_body);
     } else {
-        attempt([](FrameWriter&, std::string&) {});
-        // A clear must be followed by every cell that is not blank in the fill: tried only
-        // when those alone would cost less than the diff.
-        std::size_t painted_after_clear = 0;
-        for (const Cell& c : next.cells)
-            if (!(c == Cell{' ', fill})) painted_after_clear += cp437_utf8(c.character).size();
-        if (painted_after_clear < best_size) attempt(clear);
-        for (const Scroll& s : scroll_candidates(next, fill))
-            attempt(
-                [&s, fill](FrameWriter& w, std::string& body) { w.scroll_rows(s, fill, body); });
+        // The diff first, painted on this writer itself with the rows it changes noted, so
+        // that a frame that ends with it copies nothing.
+        Undo undo;
+        paint_cells(next, best_body, &undo);
+        std::size_t best_size = size_of(*this, best_body);
+        // A clear costs at least its own sequence, a scroll at least the cheapest scroll: where
+        // the diff costs no more, neither can win, and the frame is not looked at again. An
+        // echo or an edit at the entry line ends here.
+        const auto could_win = [&best_size](int least) {
+            return best_size > static_cast<std::size_t>(least);
+        };
+        if (could_win(std::min(prices_.erase_display(), prices_.cheapest_scroll()))) {
+            // The other ways each start from what the terminal showed before the diff, on a
+            // copy, and the one that sends the fewest bytes is kept.
+            FrameWriter before = *this;
+            before.take_back(undo);
+            std::optional<FrameWriter> better;
+            const auto attempt = [&](const auto& prepare) {
+                FrameWriter trial = before;
+                std::string body;
+                prepare(trial, body);
+                trial.paint_cells(next, body);
+                const std::size_t size = size_of(trial, body);
+                if (size < best_size) {
+                    best_size = size;
+                    better = std::move(trial);
+                    best_body = std::move(body);
+                }
+            };
+            const std::uint8_t fill = commonest_blank_attribute(next.cells);
+            // A clear must be followed by every cell that is not blank in the fill: tried only
+            // when those alone would cost less than the diff.
+            if (could_win(prices_.erase_display()) &&
+                painted_after_clear(next.cells, fill) < best_size)
+                attempt([fill](FrameWriter& w, std::string& body) { w.clear_screen(fill, body); });
+            if (could_win(prices_.cheapest_scroll())) {
+                for (const Scroll& s : before.scroll_candidates(next, fill))
+                    attempt([&s, fill](FrameWriter& w, std::string& body) {
+                        w.scroll_rows(s, fill, body);
+                    });
+            }
+            if (better) *this = std::move(*better);
+        }
     }
-    *this = std::move(*best);
     painted_ = true;
     // A large frame is drawn with the cursor hidden, so that it is not seen sweeping across the
     // screen; an echo, an edit or a paste at the entry line goes out with it where it is.

@@ -116,7 +116,23 @@ class FrameWriter {
     std::vector<Scroll> scroll_candidates(const Frame& next, std::uint8_t fill) const;
     void scroll_rows(const Scroll& s, std::uint8_t fill, std::string& out);
     void clear_screen(std::uint8_t fill, std::string& out);
-    void paint_cells(const Frame& next, std::string& out);
+    // The bytes of the glyphs that a clear in `fill` would leave to paint.
+    static std::size_t painted_after_clear(const CellGrid& cells, std::uint8_t fill);
+    // What paint_cells changed of the writer, for taking it back.
+    struct Undo {
+        struct Row {
+            int row;
+            std::array<Cell, screen_columns> cells;
+        };
+        std::vector<Row> rows;
+        std::array<bool, screen_rows> stale_rows;
+        std::optional<std::uint8_t> attribute;
+        std::optional<Place> place;
+    };
+    // The cells that differ from what the terminal shows, painted; with `undo`, noted there
+    // first.
+    void paint_cells(const Frame& next, std::string& out, Undo* undo = nullptr);
+    void take_back(const Undo& undo);
     void paint_row(const Frame& next, int row, std::string& out);
     bool erase_blanks(const Frame& next, int row, int& column, std::string& out);
     struct Move {
