@@ -42,10 +42,15 @@ void PosixHost::write_output(std::string_view bytes) {
 }
 
 ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    int ready = ::poll(&p, 1, 0);
-    if (ready < 0) return ReadStatus::Nothing;
-    if (ready == 0) return ReadStatus::Nothing;
+    // Right after a wait that saw input, a read cannot block: no need to look again. A signal
+    // since (a stop, during which the shell may have read the terminal) makes it look.
+    if (!input_seen_ || terminal_guard::repaint_requested_now()) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&p, 1, 0);
+        if (ready < 0) return ReadStatus::Nothing;
+        if (ready == 0) return ReadStatus::Nothing;
+    }
+    input_seen_ = false;
     char buffer[4096];
     const std::size_t want = std::min(max, sizeof buffer);
     for (;;) {
@@ -64,8 +69,17 @@ ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {
 bool PosixHost::wait_for_input(int timeout_ms) {
     const int wake = terminal_guard::wake_descriptor();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
-    if (!terminal_guard::repaint_requested_now()) ::poll(fds, wake >= 0 ? 2 : 1, timeout_ms);
-    return terminal_guard::take_repaint_request();
+    bool woken = true, input = false;
+    if (!terminal_guard::repaint_requested_now()) {
+        const int ready = ::poll(fds, wake >= 0 ? 2 : 1, timeout_ms);
+        // A signal's wake-up byte can be waiting only where the wait saw it, or was cut short.
+        woken = ready < 0 || (fds[1].revents & POLLIN) != 0;
+        input = ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    }
+    const bool repaint = terminal_guard::take_repaint_request(woken);
+    // Input seen by a wait that no signal came into: the next read need not look first.
+    input_seen_ = input && !repaint;
+    return repaint;
 }
 
 void PosixHost::pause_ms(int milliseconds) {
@@ -74,11 +88,19 @@ void PosixHost::pause_ms(int milliseconds) {
     }
 }
 
+// Asked for at every key and every frame: the terminal is asked again only after a signal
+// that says its size may have changed.
 TerminalSize PosixHost::terminal_size() const {
+    const long generation = terminal_guard::size_generation();
+    if (generation >= 0 && generation == size_generation_) return size_;
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
-        return {};
-    return {size.ws_col, size.ws_row};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        size_ = {};
+    } else {
+        size_ = {size.ws_col, size.ws_row};
+    }
+    size_generation_ = generation;
+    return size_;
 }
 
 LocalTime PosixHost::local_time() const {

@@ -38,6 +38,10 @@ class PosixHost final : public Host {
     bool output_terminal_;
     TerminalAbilities abilities_;
     std::vector<std::string> arguments_;
+    bool input_seen_ = false;  // the last wait saw standard input readable, and nothing read since
+    // The terminal's size as last asked, and terminal_guard::size_generation() before asking.
+    mutable TerminalSize size_{};
+    mutable long size_generation_ = -1;
 };
 
 }  // namespace qav

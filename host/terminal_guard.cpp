@@ -43,6 +43,10 @@ sigset_t caller_mask;
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t repaint_requested = 0;
 volatile sig_atomic_t resumed = 0;
+// Counts the signals after which the terminal may have another size: a resize, and a continue
+// (a stopped program is not told of a resize).
+volatile sig_atomic_t size_changes = 0;
+bool size_signals_installed = false;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QAV_SANITIZED 1
@@ -301,6 +305,7 @@ void on_stop_signal(int) {
     again.sa_handler = on_stop_signal;
     again.sa_mask = handled_set;
     ::sigaction(SIGTSTP, &again, nullptr);
+    size_changes = size_changes + 1;
     repaint_requested = 1;
     wake();
     errno = saved_errno;
@@ -309,6 +314,7 @@ void on_stop_signal(int) {
 void on_wake_signal(int signal_number) {
     const int saved_errno = errno;
     if (signal_number == SIGCONT) resumed = 1;
+    size_changes = size_changes + 1;
     repaint_requested = 1;
     wake();
     errno = saved_errno;
@@ -359,11 +365,18 @@ void install_handlers() {
         }
         installed[i] = ::sigaction(s, &action, nullptr) == 0;
     }
+    bool resize_watched = false, continue_watched = false;
+    for (i = 0; i < signal_count; ++i) {
+        if (watched_signals[i] == SIGWINCH) resize_watched = installed[i];
+        if (watched_signals[i] == SIGCONT) continue_watched = installed[i];
+    }
+    size_signals_installed = resize_watched && continue_watched;
     handlers_installed = true;
 }
 
 void remove_handlers() {
     if (!handlers_installed) return;
+    size_signals_installed = false;
     for (std::size_t i = 0; i < signal_count; ++i)
         if (installed[i]) ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
     handlers_installed = false;
@@ -455,12 +468,16 @@ int wake_descriptor() {
     return wake_pipe[0];
 }
 
+long size_generation() {
+    return size_signals_installed ? static_cast<long>(size_changes) : -1;
+}
+
 bool repaint_requested_now() {
     return repaint_requested != 0;
 }
 
-bool take_repaint_request() {
-    if (wake_pipe[0] >= 0) {
+bool take_repaint_request(bool woken) {
+    if (woken && wake_pipe[0] >= 0) {
         char drain[64];
         while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
         }

@@ -33,8 +33,12 @@ void prepare_ending(std::string_view bytes);
 // Readable when a signal asks for attention; -1 when there is none.
 int wake_descriptor();
 bool repaint_requested_now();
+// A number that changes whenever the terminal may have taken another size (a resize, a
+// continue after a stop); -1 while that cannot be told, the signals not being watched.
+long size_generation();
 // After a wake-up: raw mode again after a continue; true when the screen must be repainted.
-bool take_repaint_request();
+// `woken`: the wake descriptor may hold bytes (they are drained).
+bool take_repaint_request(bool woken = true);
 
 // Writes everything, through EINTR and EAGAIN; false when the output is gone.
 bool write_all(int fd, const char* data, std::size_t size);

@@ -99,15 +99,19 @@ EntryLine edit_line() {
     EntryLine line;
     LineOnScreen view(c.screen());
     std::optional<Key> held;
+    bool none_waiting = false;  // the batch below has just found no more keys
     for (;;) {
         Key key;
         KeyStatus input = KeyStatus::Key;
         if (held) {
             key = *held;
             held.reset();
+        } else if (none_waiting) {
+            input = KeyStatus::None;
         } else {
             input = c.next_entry_key(key);
         }
+        none_waiting = false;
         if (input == KeyStatus::EndOfInput) input_past_end(line, view);
         if (input == KeyStatus::None) {
             const auto [row, column] = view.place(line.cursor());
@@ -130,6 +134,7 @@ EntryLine edit_line() {
                 }
                 batch += static_cast<char>(more.code());
             }
+            none_waiting = input == KeyStatus::None;
             edit = apply(line.insert_text(batch), line, view);
             // What was typed before the input ended still counts: it is shown with the report.
             if (input == KeyStatus::EndOfInput) input_past_end(line, view);

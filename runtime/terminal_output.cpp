@@ -42,8 +42,8 @@ void TerminalOutput::hide_cursor() {
 }
 
 Frame TerminalOutput::current_frame() const {
-    Frame frame;
-    frame.cells = screen_.cells();
+    // The cells copied in as the frame is made, not blanked first and then copied over.
+    Frame frame{screen_.cells()};
     if (cursor_shape_ == CursorShape::Hidden) {
         frame.cursor_row = screen_.cursor_row();
         frame.cursor_column = screen_.cursor_column();
