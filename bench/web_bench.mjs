@@ -10,7 +10,8 @@
 // drifts: a static page of the same first screen (the rows the program drew, as 25 rows of
 // spans in the same font and style sheet, no script), which no page that computes its screen
 // can beat; and the terminal emulator xterm.js alone, writing the same screen in a bare page.
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync }
+  from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -23,7 +24,6 @@ const RUNS = Number(process.env.RUNS ?? 15);
 const KEYS = 60;
 const IDLE_MS = 5000;
 const FONT_FAMILY = 'DejaVu Sans Mono CP437';
-const FONT_FILE = 'dejavu-sans-mono-cp437.woff2';
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -46,6 +46,8 @@ const sockets = new Set();
 server.on('connection', (socket) => sockets.add(socket));
 const wireBytes = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
+// The font under the name the site build gave it (its contents' hash).
+const FONT_FILE = readdirSync(site).find((name) => /^dejavu-sans-mono-cp437\b.*\.woff2$/.test(name));
 const browser = await launchBrowser();
 
 // The same probe in every page: once the screen is in the document (the page's first frame,
