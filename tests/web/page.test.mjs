@@ -256,6 +256,20 @@ describe('the page', () => {
       assert.match((await rows(page)).join('\n'), /Your answer is\s+1 {7}2/);
     }));
 
+  // Ctrl+Break breaks into the entry line as Ctrl+C does; where a key is waited for, it is
+  // no key.
+  test('takes Ctrl+Break as a break', () => withProgram(
+    'index.html?program=QAVWORDS', async (page) => {
+      await pressKeys(page, ['2', 'Control+Pause']);
+      const report = await rows(page);
+      assert.match(report.join('\n'), /2\*Break\*/);
+      await pressKeys(page, ['sleep:300', 'Control+Pause']);
+      assert.deepEqual(await rows(page), report);
+      assert.equal(await page.evaluate(() => window.qav.exitCode), null, 'still waiting');
+      await pressKeys(page, ['x']);
+      await page.waitForFunction(() => window.qav.exitCode === 0);
+    }));
+
   // The programs ignore these, or only refuse them where the browser has a use for them: the
   // browser gets them untouched, and the program nothing.
   test('leaves the browser its keys', () => withProgram(

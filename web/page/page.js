@@ -299,6 +299,9 @@ const KEYS = {
   PageDown: [-81, -81],
   Insert: [-82],
   Delete: [-83],
+  // Ctrl+Break, as the browser names it; the host's number for it.
+  Cancel: [undefined, undefined, -256],
+  Pause: [undefined, undefined, -256],
 };
 // Alt with a letter: the PC's scan code by the key's place on the keyboard.
 const ALT_LETTERS = Object.fromEntries(
