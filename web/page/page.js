@@ -245,11 +245,21 @@ class Speaker {
     this.context = null;
     this.until = 0;
     this.keyed = false;  // no sound before the reader's first key
-    this.set(stored('qav-sound') !== 'off');
+    this.on = true;
+    this.loaded = false;
     button.addEventListener('click', () => {
+      this.load();
       this.set(!this.on);
       store('qav-sound', this.on ? 'on' : 'off');
     });
+  }
+
+  // The kept choice, asked for once the first screen is painted: the first use of the
+  // storage waits on the browser.
+  load() {
+    if (this.loaded) return;
+    this.loaded = true;
+    this.set(stored('qav-sound') !== 'off');
   }
 
   set(on) {
@@ -258,6 +268,7 @@ class Speaker {
   }
 
   ring() {
+    this.load();
     if (!this.on || !this.keyed) return;
     if (!this.context) this.context = new AudioContext();
     const context = this.context;
@@ -646,6 +657,7 @@ async function main() {
   $('sound').addEventListener('mousedown', (e) => e.preventDefault());
 
   afterFirstPaint.push(() => {
+    speaker.load();
     if (qav.exitCode === null && document.activeElement === document.body) {
       entry.focus({ preventScroll: true });
       restoreEntry();
