@@ -115,6 +115,17 @@ void BM_FrameWriterRenderRecolour(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWriterRenderRecolour)->MinTime(0.3);
 
+// A digit typed at the prompt of the blue menu, and rubbed out again: one cell each way.
+void BM_FrameWriterRenderEcho(benchmark::State& state) {
+    const Frame menu = menu_frame(wordplay::screen_colors_menu, 0x01);
+    Frame typed = menu;
+    typed.cells[static_cast<std::size_t>((menu.cursor_row - 1) * screen_columns +
+                                         menu.cursor_column - 1)] = Cell{'2', 0x01};
+    ++typed.cursor_column;
+    render_toggle(state, menu, typed);
+}
+BENCHMARK(BM_FrameWriterRenderEcho)->MinTime(0.3);
+
 void BM_FrameWriterFullRepaint(benchmark::State& state) {
     const Frame frame = page_frame(lubricants::banner_page);
     std::size_t bytes = 0;

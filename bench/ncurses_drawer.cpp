@@ -7,14 +7,18 @@
 //
 // With --echo it is instead the smallest program that echoes as an entry line does: it shows
 // the first frame, then puts each typed character at the cursor, takes Backspace back a
-// column, clears to the end of the line and refreshes.
+// column, clears to the end of the line and refreshes. With --bare, after the first frame it
+// uses no curses at all: a blocking read and one write a key, the least any program can spend
+// on an echo here.
 #include <curses.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <string>
 
 #include "bench/frame_file.h"
+#include "core/control_sequences.h"
 #include "core/cp437.h"
 
 namespace {
@@ -105,14 +109,17 @@ void draw(const Frame& frame) {
     }
 }
 
+std::uint8_t attribute_at_cursor(const Frame& frame) {
+    return frame
+        .cells[static_cast<std::size_t>((frame.cursor_row - 1) * qav::screen_columns +
+                                        frame.cursor_column - 1)]
+        .attribute;
+}
+
 // Each key echoed in the colours of the cell under the cursor, as the entry line echoes in
 // the screen's attribute.
 void echo_keys(const Frame& first) {
-    const std::uint8_t attribute =
-        first
-            .cells[static_cast<std::size_t>((first.cursor_row - 1) * qav::screen_columns +
-                                            first.cursor_column - 1)]
-            .attribute;
+    const std::uint8_t attribute = attribute_at_cursor(first);
     attrset(COLOR_PAIR(pair_of(attribute)) | video_of(attribute));
     bkgdset(' ' | COLOR_PAIR(pair_of(attribute)) | video_of(attribute));
     for (;;) {
@@ -130,12 +137,41 @@ void echo_keys(const Frame& first) {
     }
 }
 
+// The SGR parameters of a colour as the pairs above ask for it.
+std::string colour_parameters(int cga, bool background) {
+    const short colour = colour_of(cga);
+    if (COLORS >= 256) return (background ? "48;5;" : "38;5;") + std::to_string(colour);
+    if (background) return std::to_string(40 + (colour & 7));
+    return std::to_string(colour >= 8 ? 90 + colour - 8 : 30 + colour);
+}
+
+// Each key read with one read and echoed with one write that sets the colours too.
+void bare_echo(const Frame& first) {
+    const std::uint8_t attribute = attribute_at_cursor(first);
+    std::string colours;
+    qav::sequence::graphic_rendition(colours, "0;" + colour_parameters(attribute & 15, false) +
+                                                  ";" +
+                                                  colour_parameters((attribute >> 4) & 7, true));
+    for (;;) {
+        char key = 0;
+        if (::read(STDIN_FILENO, &key, 1) != 1) break;
+        std::string out = colours;
+        if (key == 8 || key == 127) {
+            out += "\b \b";
+        } else {
+            out += key;
+        }
+        if (::write(STDOUT_FILENO, out.data(), out.size()) < 0) break;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool echo = argc == 3 && std::string(argv[1]) == "--echo";
-    if (argc != 2 && !echo) {
-        std::fprintf(stderr, "usage: %s [--echo] FRAME-FILE\n", argv[0]);
+    const std::string mode = argc == 3 ? argv[1] : "";
+    const bool echo = mode == "--echo", bare = mode == "--bare";
+    if (argc != 2 && !echo && !bare) {
+        std::fprintf(stderr, "usage: %s [--echo | --bare] FRAME-FILE\n", argv[0]);
         return 2;
     }
     const char* path = argv[argc - 1];
@@ -152,10 +188,11 @@ int main(int argc, char** argv) {
     start_color();
     make_pairs();
     idlok(stdscr, TRUE);
-    if (echo) {
+    if (echo || bare) {
         draw(frames.front());
         refresh();
-        echo_keys(frames.front());
+        if (echo) echo_keys(frames.front());
+        if (bare) bare_echo(frames.front());
         endwin();
         return 0;
     }

@@ -69,10 +69,15 @@ CpuTime cpu_time(pid_t pid) {
             }
         }
     }
+    t.run_ms = on_cpu_ms(pid);
+    return t;
+}
+
+double on_cpu_ms(pid_t pid) {
     std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
     double ns = 0;
-    if (schedstat >> ns) t.run_ms = ns / 1e6;
-    return t;
+    if (schedstat >> ns) return ns / 1e6;
+    return -1;
 }
 
 Running::Running(const std::string& program, std::vector<std::string> arguments,

@@ -32,6 +32,8 @@ struct CpuTime {
 };
 
 CpuTime cpu_time(pid_t pid);
+// CpuTime::run_ms alone, read from /proc/PID/schedstat; -1 when it cannot be read.
+double on_cpu_ms(pid_t pid);
 
 // A program in a pseudo-terminal, with the moment it was started and its pid.
 class Running {

@@ -1,8 +1,10 @@
 // Side-by-side measurements of the two section programs on a terminal: bytes per screen
-// change, key-to-frame latency, start-up, memory and idle processor time, set against a naive
-// full repaint and an ncurses drawer that shows the same cells. Measured and printed only:
-// nothing here passes or fails on a number.
+// change, key-to-frame latency and processor time, start-up, memory and idle processor time,
+// set against a naive full repaint, an ncurses drawer that shows the same cells, and another
+// build of the programs where QAV_BENCH_BEFORE names one. Measured and printed only: nothing
+// here passes or fails on a number.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,9 +39,20 @@ int run(int argc, char** argv) {
     const testing::TempDir dir;
     const auto file = [&dir](const std::string& name) { return dir.path() + "/" + name; };
 
+    Builds builds;
+    if (const char* before = std::getenv("QAV_BENCH_BEFORE")) builds.before = before;
+    if (!builds.before.empty() && (::access(builds.lubes(true).c_str(), X_OK) != 0 ||
+                                   ::access(builds.words(true).c_str(), X_OK) != 0)) {
+        std::fprintf(stderr, "QAV_BENCH_BEFORE=%s holds no QAVLUBES and QAVWORDS to run\n",
+                     builds.before.c_str());
+        return 2;
+    }
     std::printf(
         "QAV terminal benchmarks: 80 x 25 pseudo-terminal read back through libvterm.\n"
-        "Measured and reported, never asserted.\n\n");
+        "Measured and reported, never asserted.\n");
+    if (!builds.before.empty())
+        std::printf("before: the programs in %s, measured beside these\n", builds.before.c_str());
+    std::printf("\n");
     std::fflush(stdout);
 
     // The idle programs start first, so that their ten quiet seconds pass while the other
@@ -69,12 +82,12 @@ int run(int argc, char** argv) {
     });
 
     // The transitions on both kinds of terminal; the rest on xterm-256color only.
-    const Transitions transitions = measure_transitions(dir.path(), "xterm-256color");
-    const Transitions console_transitions = measure_transitions(dir.path(), "linux");
+    const Transitions transitions = measure_transitions(dir.path(), "xterm-256color", builds);
+    const Transitions console_transitions = measure_transitions(dir.path(), "linux", builds);
 
     std::vector<LatencyRow> latency;
-    recolour_latency(file("recolour.frames"), latency);
-    homonym_latency(file("homonyms.frames"), latency);
+    recolour_latency(dir.path(), builds, latency);
+    homonym_latency(dir.path(), builds, latency);
 
     std::vector<Startup> startup;
     startup.push_back(

@@ -19,6 +19,13 @@ std::string ms_text(double ms) {
     return buffer;
 }
 
+std::string us_text(double us) {
+    if (us < 0) return "-";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", us);
+    return buffer;
+}
+
 }  // namespace
 
 namespace {
@@ -27,7 +34,7 @@ namespace {
 struct Line {
     std::string name;
     Transition::Kind kind;
-    std::size_t ours = 0, ncurses = 0, floor = 0, full = 0;
+    std::size_t ours = 0, before = 0, ncurses = 0, floor = 0, full = 0;
     bool same = true;
     std::string floor_problem;
 };
@@ -46,6 +53,7 @@ std::vector<Line> lines_of(const Transitions& t) {
         }
         Line& line = lines.back();
         line.ours += row.ours.bytes;
+        line.before += row.before.bytes;
         line.ncurses += row.ncurses.bytes;
         line.floor += row.floor.bytes;
         line.full += row.full;
@@ -75,18 +83,26 @@ void print_transitions(const Transitions& t) {
         "    floor: the cheapest bytes the floor model finds for the same screen, fed back\n"
         "    through libvterm to check it; full repaint: FrameWriter::full_repaint of the frame\n"
         "    after the transition)\n\n");
-    std::printf("   %-42s %7s %7s %7s %10s %12s %12s %10s %8s\n", "transition", "ours", "ncurses",
-                "floor", "ours/floor", "ours/ncurses", "full repaint", "same cells", "floor ok");
+    // The build compared with, when there is one, in a column of its own.
+    const auto before_column = [&t](const char* text) {
+        if (t.with_before) std::printf(" %7s", text);
+    };
+    std::printf("   %-42s %7s", "transition", "ours");
+    before_column("before");
+    std::printf(" %7s %7s %10s %12s %12s %10s %8s\n", "ncurses", "floor", "ours/floor",
+                "ours/ncurses", "full repaint", "same cells", "floor ok");
     const std::vector<Line> lines = lines_of(t);
-    std::size_t ours = 0, curses = 0, floor = 0, full = 0;
+    std::size_t ours = 0, before = 0, curses = 0, floor = 0, full = 0;
     const Line* worst = nullptr;
     for (const Line& line : lines) {
-        std::printf("   %-42s %7zu %7zu %7zu %10.2f %12.2f %12zu %10s %8s\n", line.name.c_str(),
-                    line.ours, line.ncurses, line.floor, ratio(line.ours, line.floor),
-                    ratio(line.ours, line.ncurses), line.full, line.same ? "yes" : "NO",
-                    line.floor_problem.empty() ? "yes" : "NO");
+        std::printf("   %-42s %7zu", line.name.c_str(), line.ours);
+        before_column(std::to_string(line.before).c_str());
+        std::printf(" %7zu %7zu %10.2f %12.2f %12zu %10s %8s\n", line.ncurses, line.floor,
+                    ratio(line.ours, line.floor), ratio(line.ours, line.ncurses), line.full,
+                    line.same ? "yes" : "NO", line.floor_problem.empty() ? "yes" : "NO");
         if (line.kind == Transition::Kind::Compared) {
             ours += line.ours;
+            before += line.before;
             curses += line.ncurses;
             floor += line.floor;
             full += line.full;
@@ -94,9 +110,10 @@ void print_transitions(const Transitions& t) {
         if (worst == nullptr || ratio(line.ours, line.floor) > ratio(worst->ours, worst->floor))
             worst = &line;
     }
-    std::printf("   %-42s %7zu %7zu %7zu %10.2f %12.2f %12zu\n",
-                "total of the five transitions without (...)", ours, curses, floor,
-                ratio(ours, floor), ratio(ours, curses), full);
+    std::printf("   %-42s %7zu", "total of the five transitions without (...)", ours);
+    before_column(std::to_string(before).c_str());
+    std::printf(" %7zu %7zu %10.2f %12.2f %12zu\n", curses, floor, ratio(ours, floor),
+                ratio(ours, curses), full);
     std::printf(
         "   (same cells: the drawer's screen matched ours cell for cell; floor ok: the floor's\n"
         "    bytes gave the same screen in the emulator)\n");
@@ -128,19 +145,97 @@ void print_transitions(const Transitions& t) {
 
 void print_latency(const std::vector<LatencyRow>& rows) {
     std::printf(
-        "2. Latency: key written to the pseudo-terminal -> last byte of the frame it causes\n");
+        "2. Latency: key written to the pseudo-terminal -> last byte of the frame it causes;\n"
+        "   processor time: the program's time on a processor from the key to that frame\n"
+        "   (/proc/PID/schedstat)\n");
     std::printf(
-        "   (a frame ends when %lld ms pass without a byte and the cells are as expected)\n\n",
+        "   (a frame ends when %lld ms pass without a byte and the cells are as expected; the\n"
+        "    programs of a change run side by side and take a key each in turn)\n\n",
         static_cast<long long>(latency_quiet.count()));
-    std::printf("   %-42s %-8s %5s %9s %9s %9s %10s %9s\n", "screen change", "drawer", "keys",
-                "median ms", "p99 ms", "max ms", "bytes/key", "unsettled");
+    std::printf("   %-42s %-12s %5s %9s %9s %9s %10s %9s %9s %9s\n", "screen change", "drawer",
+                "keys", "median ms", "p99 ms", "max ms", "bytes/key", "CPU us", "CPU us",
+                "unsettled");
+    std::printf("   %-42s %-12s %5s %9s %9s %9s %10s %9s %9s %9s\n", "", "", "", "", "", "", "",
+                "median", "p90", "");
     for (const LatencyRow& row : rows) {
         const Samples& s = row.samples;
         const double max = s.ms.empty() ? -1 : *std::max_element(s.ms.begin(), s.ms.end());
-        std::printf("   %-42s %-8s %5zu %9s %9s %9s %10zu %9d\n", row.change.c_str(),
+        std::printf("   %-42s %-12s %5zu %9s %9s %9s %10zu %9s %9s %9d\n", row.change.c_str(),
                     row.drawer.c_str(), s.ms.size(), ms_text(percentile(s.ms, 0.5)).c_str(),
                     ms_text(percentile(s.ms, 0.99)).c_str(), ms_text(max).c_str(),
-                    s.ms.empty() ? 0 : s.bytes / s.ms.size(), s.unsettled);
+                    s.ms.empty() ? 0 : s.bytes / s.ms.size(),
+                    us_text(percentile(s.cpu_us, 0.5)).c_str(),
+                    us_text(percentile(s.cpu_us, 0.9)).c_str(), s.unsettled);
+    }
+
+    // Each change with its peers: ours, the build before, the ncurses program last.
+    struct Change {
+        std::string name;
+        const Samples* ours = nullptr;
+        const Samples* before = nullptr;
+        const Samples* curses = nullptr;
+        std::string curses_name;
+        const Samples* bare = nullptr;  // the least any program spends on the change
+    };
+    std::vector<Change> changes;
+    for (const LatencyRow& row : rows) {
+        if (!row.change.empty())
+            changes.push_back({row.change, nullptr, nullptr, nullptr, "", nullptr});
+        if (changes.empty()) continue;
+        Change& c = changes.back();
+        if (row.drawer == "ours") c.ours = &row.samples;
+        if (row.drawer == "before") c.before = &row.samples;
+        if (row.drawer == "bare echo") c.bare = &row.samples;
+        if (row.drawer.starts_with("ncurses")) {
+            c.curses = &row.samples;
+            c.curses_name = row.drawer;
+        }
+    }
+    const auto median = [](const Samples* s, bool cpu) {
+        return s == nullptr ? -1 : percentile(cpu ? s->cpu_us : s->ms, 0.5);
+    };
+    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    std::printf("\n   Goals (medians):\n");
+    double worst = 0;
+    std::string worst_name;
+    for (const Change& c : changes) {
+        const double r =
+            median(c.curses, false) > 0 ? median(c.ours, false) / median(c.curses, false) : 0;
+        if (r > worst) {
+            worst = r;
+            worst_name = c.name;
+        }
+    }
+    std::printf("   every latency at most the ncurses peer's       worst %.2f x (%s): %s\n", worst,
+                worst_name.c_str(), verdict(worst <= 1.0));
+    for (const Change& c : changes) {
+        if (c.curses_name != "ncurses echo") continue;
+        const double ours = median(c.ours, true), curses = median(c.curses, true);
+        std::printf(
+            "   processor time per echo at most 0.5 x ncurses  %s us vs %s us = %.2f x: %s\n",
+            us_text(ours).c_str(), us_text(curses).c_str(), curses > 0 ? ours / curses : 0,
+            verdict(ours >= 0 && curses > 0 && ours <= 0.5 * curses));
+        if (c.bare != nullptr) {
+            const double bare = median(c.bare, true);
+            std::printf(
+                "   (the least an echo costs here, one read and one write: %s us = %.2f x "
+                "ncurses)\n",
+                us_text(bare).c_str(), curses > 0 ? bare / curses : 0);
+        }
+    }
+    bool any_before = false;
+    for (const Change& c : changes) any_before = any_before || c.before != nullptr;
+    if (any_before) {
+        std::printf("\n   Before and after (medians):\n");
+        std::printf("   %-42s %11s %11s %11s %11s\n", "screen change", "before ms", "ours ms",
+                    "before CPU", "ours CPU");
+        for (const Change& c : changes) {
+            if (c.before == nullptr) continue;
+            std::printf(
+                "   %-42s %11s %11s %8s us %8s us\n", c.name.c_str(),
+                ms_text(median(c.before, false)).c_str(), ms_text(median(c.ours, false)).c_str(),
+                us_text(median(c.before, true)).c_str(), us_text(median(c.ours, true)).c_str());
+        }
     }
     std::printf("\n");
 }
@@ -195,11 +290,17 @@ void dump_bytes(const Transitions& t, const std::vector<LatencyRow>& latency,
         std::ofstream(base + "-ours.bytes", std::ios::binary) << t.rows[i].ours.output;
         std::ofstream(base + "-ncurses.bytes", std::ios::binary) << t.rows[i].ncurses.output;
         std::ofstream(base + "-floor.bytes", std::ios::binary) << t.rows[i].floor.output;
+        if (t.with_before)
+            std::ofstream(base + "-before.bytes", std::ios::binary) << t.rows[i].before.output;
     }
+    int change = 0;
     for (std::size_t i = 0; i < latency.size(); ++i) {
-        std::ofstream out(directory + "/latency-" + std::to_string(i / 2 + 1) + "-" +
-                              latency[i].drawer + ".bytes",
-                          std::ios::binary);
+        if (!latency[i].change.empty()) ++change;
+        std::string drawer = latency[i].drawer;
+        std::replace(drawer.begin(), drawer.end(), ' ', '-');
+        std::ofstream out(
+            directory + "/latency-" + std::to_string(change) + "-" + drawer + ".bytes",
+            std::ios::binary);
         const Samples& s = latency[i].samples;
         for (std::size_t k = 0; k < s.outputs.size(); ++k)
             out << "\n==== key " << k + 1 << ": " << s.outputs[k].size() << " bytes\n"

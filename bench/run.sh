@@ -2,7 +2,8 @@
 # Builds the programs and the benchmarks, then prints the benchmark report.
 # BUILD_DIR chooses the build tree (default: build-bench); arguments go to qav_bench
 # (for example --benchmark_filter=Render). QAV_BENCH_DUMP=DIR also writes the bytes of
-# every transition and latency key, ours and the ncurses drawer's, into DIR.
+# every transition and latency key, ours and the ncurses drawer's, into DIR. QAV_BENCH_BEFORE=DIR
+# measures the QAVLUBES and QAVWORDS in DIR (another build's) beside these, key for key.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}

@@ -117,11 +117,19 @@ Step settle(PtyTerminal& term, Clock::time_point t0, std::size_t bytes_before,
 }
 
 Step press(PtyTerminal& term, std::string_view keys, std::chrono::milliseconds quiet,
-           const std::function<bool()>& ready) {
+           const std::function<bool()>& ready, pid_t pid) {
+    const double cpu_before = pid > 0 ? on_cpu_ms(pid) : -1;
     const std::size_t before = term.bytes_received();
     const auto t0 = Clock::now();
     term.send(keys);
-    return settle(term, t0, before, quiet, ready);
+    Step step = settle(term, t0, before, quiet, ready);
+    // The program waits without using a processor once its frame is out, so the quiet time
+    // that ends the frame adds nothing.
+    if (cpu_before >= 0) {
+        const double after = on_cpu_ms(pid);
+        if (after >= 0) step.cpu_us = (after - cpu_before) * 1000.0;
+    }
+    return step;
 }
 
 std::function<bool()> shows(const PtyTerminal& term, const Frame& expected) {

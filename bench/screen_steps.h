@@ -39,6 +39,7 @@ struct Step {
     double last_ms = -1;   // last byte of the frame
     bool settled = false;  // the screen became what was expected
     std::string output;    // the bytes themselves
+    double cpu_us = -1;    // the program's time on a processor from the key to the frame
 };
 
 // Takes output until nothing has come for `quiet` and `ready` holds (checked only when quiet,
@@ -47,9 +48,10 @@ Step settle(testing::PtyTerminal& term, Clock::time_point t0, std::size_t bytes_
             std::chrono::milliseconds quiet, const std::function<bool()>& ready,
             std::chrono::milliseconds limit = 5000ms);
 
-// Sends keys and settles on the frame they cause.
+// Sends keys and settles on the frame they cause; with the program's pid, also counts the
+// processor time it took for them.
 Step press(testing::PtyTerminal& term, std::string_view keys, std::chrono::milliseconds quiet,
-           const std::function<bool()>& ready);
+           const std::function<bool()>& ready, pid_t pid = -1);
 
 // Ready when the terminal shows `expected` (footer clocks aside).
 std::function<bool()> shows(const testing::PtyTerminal& term, const Frame& expected);

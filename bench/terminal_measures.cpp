@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "bench/floor_model.h"
 #include "bench/frame_file.h"
@@ -147,9 +148,19 @@ bool shows_footer(const PtyTerminal& term) {
     return row_has(term, 23, footer_date_label);
 }
 
-Transitions measure_transitions(const std::string& directory, const std::string& term) {
+std::string Builds::lubes(bool before_build) const {
+    return before_build ? before + "/QAVLUBES" : QAVLUBES_PATH;
+}
+
+std::string Builds::words(bool before_build) const {
+    return before_build ? before + "/QAVWORDS" : QAVWORDS_PATH;
+}
+
+Transitions measure_transitions(const std::string& directory, const std::string& term,
+                                const Builds& builds) {
     Transitions out;
     out.term = term;
+    out.with_before = !builds.before.empty();
     const TerminalTraits traits = terminal_traits(term);
     const std::vector<std::string> environment = {"TERM=" + term};
     int script_number = 0;
@@ -180,6 +191,19 @@ Transitions measure_transitions(const std::string& directory, const std::string&
             if (script_number == 0) out.lubes_hwm_kb = hwm;
             if (script_number == 1) out.words_hwm_kb = hwm;
         }
+        // The same keys to the build compared with.
+        if (out.with_before) {
+            const bool lubes = script.program == QAVLUBES_PATH;
+            Running program(lubes ? builds.lubes(true) : builds.words(true), {}, environment);
+            PtyTerminal& t = program.term();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const Key& key = script.keys[i];
+                const auto ready = [&t, &key] { return key.ready(t); };
+                rows[i].before = key.keys.empty()
+                                     ? settle(t, program.start(), 0, transition_quiet, ready)
+                                     : press(t, key.keys, transition_quiet, ready);
+            }
+        }
         // The same frames, one key each, through ncurses.
         const std::string frame_file =
             directory + "/" + term + "-" + std::to_string(script_number) + ".frames";
@@ -206,21 +230,64 @@ Transitions measure_transitions(const std::string& directory, const std::string&
 void Samples::add(const Step& step) {
     if (!step.settled) ++unsettled;
     ms.push_back(step.last_ms);
+    if (step.cpu_us >= 0) cpu_us.push_back(step.cpu_us);
     bytes += step.bytes;
     outputs.push_back(step.output);
 }
 
-void recolour_latency(const std::string& frame_file, std::vector<LatencyRow>& rows) {
-    Samples ours_echo, ours_enter, curses_echo, curses_enter;
-    std::vector<Frame> cycle;  // menu in 1 on 0, "2" typed, menu in 0 on 1, "1" typed
+namespace {
+
+// One of the programs measured side by side.
+struct Peer {
+    std::string name;
+    std::unique_ptr<Running> program;
+    bool drawer = false;  // the ncurses drawer: any key shows its next frame
+    std::vector<Samples> samples;
+
+    PtyTerminal& term() { return program->term(); }
+    // Sends the key (any key to the drawer) and takes the frame that shows `expected`.
+    void press_for(std::size_t kind, std::string_view keys, const Frame& expected) {
+        PtyTerminal& t = term();
+        samples[kind].add(
+            press(t, drawer ? "k" : keys, latency_quiet, shows(t, expected), t.pid()));
+    }
+};
+
+Peer peer(std::string name, const std::string& path, std::vector<std::string> arguments,
+          std::vector<std::string> environment, std::size_t kinds, bool drawer) {
+    Peer p{std::move(name),
+           std::make_unique<Running>(path, std::move(arguments), std::move(environment)), drawer,
+           std::vector<Samples>(kinds)};
+    return p;
+}
+
+bool at_words_menu(const PtyTerminal& t) {
+    return t.row(24) == prompt_trimmed && row_has(t, 8, "Lexplay MENU");
+}
+
+// QAVWORDS from its start to the Screen Colors menu in 1 on 0, the prompt empty.
+void to_screen_colors(Peer& p) {
+    PtyTerminal& t = p.term();
+    settle(t, p.program->start(), 0, transition_quiet, [&] { return at_words_menu(t); });
+    press(t, "28\r", transition_quiet, [&] { return row_has(t, 8, "Screen Colors MENU"); });
+    press(t, "1\r", transition_quiet,
+          [&] { return t.row(24) == prompt_trimmed && t.foreground(8, 22) == 1; });
+}
+
+}  // namespace
+
+void recolour_latency(const std::string& directory, const Builds& builds,
+                      std::vector<LatencyRow>& rows) {
+    enum Kind : std::size_t { Echo, Enter, TypedAndRubbedOut, Kinds };
+    std::vector<Peer> peers;
+    peers.push_back(peer("ours", builds.words(false), {}, {}, Kinds, false));
+    // The four screens of the cycle, as ours shows them: menu in 1 on 0, "2" typed, menu in 0
+    // on 1, "1" typed.
+    std::vector<Frame> cycle;
     {
-        Running words(QAVWORDS_PATH);
-        PtyTerminal& t = words.term();
-        settle(t, words.start(), 0, transition_quiet,
-               [&] { return t.row(24) == prompt_trimmed && row_has(t, 8, "Lexplay MENU"); });
-        press(t, "28\r", transition_quiet, [&] { return row_has(t, 8, "Screen Colors MENU"); });
-        press(t, "1\r", transition_quiet,
-              [&] { return t.row(24) == prompt_trimmed && t.foreground(8, 22) == 1; });
+        Peer& ours = peers.front();
+        PtyTerminal& t = ours.term();
+        to_screen_colors(ours);
         cycle.push_back(capture(t));
         press(t, "2", transition_quiet, [&] { return t.row(24) == prompt_text + "2"; });
         cycle.push_back(capture(t));
@@ -230,67 +297,103 @@ void recolour_latency(const std::string& frame_file, std::vector<LatencyRow>& ro
         press(t, "1", transition_quiet, [&] { return t.row(24) == prompt_text + "1"; });
         cycle.push_back(capture(t));
         press(t, "\r", transition_quiet, shows(t, cycle[0]));
-        const std::string keys[4] = {"2", "\r", "1", "\r"};
-        for (int n = 0; n < latency_cycles; ++n) {
-            for (std::size_t k = 0; k < 4; ++k) {
-                const Step step = press(t, keys[k], latency_quiet, shows(t, cycle[(k + 1) % 4]));
-                (k % 2 == 0 ? ours_echo : ours_enter).add(step);
-            }
-        }
     }
+    const std::string frame_file = directory + "/recolour.frames";
     write_frames(frame_file, cycle);
+    if (!builds.before.empty()) {
+        peers.push_back(peer("before", builds.words(true), {}, {}, Kinds, false));
+        to_screen_colors(peers.back());
+    }
+    peers.push_back(
+        peer("ncurses", NCURSES_DRAWER_PATH, {frame_file}, {"LC_ALL=C.UTF-8"}, Kinds, true));
     {
-        Running drawer(NCURSES_DRAWER_PATH, {frame_file}, {"LC_ALL=C.UTF-8"});
-        PtyTerminal& t = drawer.term();
-        settle(t, drawer.start(), 0, transition_quiet, shows(t, cycle[0]));
-        for (int n = 0; n < latency_cycles; ++n) {
-            for (std::size_t k = 0; k < 4; ++k) {
-                const Step step = press(t, "k", latency_quiet, shows(t, cycle[(k + 1) % 4]));
-                (k % 2 == 0 ? curses_echo : curses_enter).add(step);
-            }
+        PtyTerminal& t = peers.back().term();
+        settle(t, peers.back().program->start(), 0, transition_quiet, shows(t, cycle[0]));
+    }
+    const std::string keys[4] = {"2", "\r", "1", "\r"};
+    for (int n = 0; n < latency_cycles; ++n) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (Peer& p : peers)
+                p.press_for(k % 2 == 0 ? Echo : Enter, keys[k], cycle[(k + 1) % 4]);
         }
     }
-    rows.push_back({"Screen Colors Enter: whole menu recoloured", "ours", ours_enter});
-    rows.push_back({"", "ncurses", curses_enter});
-    rows.push_back({"entry line: one digit echoed", "ours", ours_echo});
-    rows.push_back({"", "ncurses", curses_echo});
+    const auto add = [&rows, &peers](const std::string& change, std::size_t kind) {
+        for (std::size_t i = 0; i < peers.size(); ++i)
+            rows.push_back(
+                {i == 0 ? change : "", peers[i].name, std::move(peers[i].samples[kind])});
+    };
+    add("Screen Colors Enter: whole menu recoloured", Enter);
+    add("entry line: one digit echoed", Echo);
+    // On the blue menu again: a digit and Backspace, beside the smallest ncurses program that
+    // echoes (it puts the key at the cursor, clears to the end of the line and refreshes).
+    peers.back() = peer("ncurses echo", NCURSES_DRAWER_PATH, {"--echo", frame_file},
+                        {"LC_ALL=C.UTF-8"}, Kinds, false);
+    // And the least any program can spend on an echo here: one read and one write a key.
+    peers.push_back(peer("bare echo", NCURSES_DRAWER_PATH, {"--bare", frame_file},
+                         {"LC_ALL=C.UTF-8"}, Kinds, false));
+    for (Peer* p : {&peers[peers.size() - 2], &peers.back()}) {
+        PtyTerminal& t = p->term();
+        settle(t, p->program->start(), 0, transition_quiet, shows(t, cycle[0]));
+    }
+    const std::string typed[2] = {"2", "\x7f"};
+    for (int n = 0; n < 2 * latency_cycles; ++n) {
+        for (Peer& p : peers)
+            p.press_for(TypedAndRubbedOut, typed[n % 2], cycle[n % 2 == 0 ? 1 : 0]);
+    }
+    add("blue menu: a digit typed, then Backspace", TypedAndRubbedOut);
 }
 
-void homonym_latency(const std::string& frame_file, std::vector<LatencyRow>& rows) {
-    Samples ours, curses;
+void homonym_latency(const std::string& directory, const Builds& builds,
+                     std::vector<LatencyRow>& rows) {
+    std::vector<Peer> peers;
+    peers.push_back(peer("ours", builds.words(false), {}, {}, 1, false));
     std::vector<Frame> pages;
-    {
-        Running words(QAVWORDS_PATH);
-        PtyTerminal& t = words.term();
-        auto at_menu = [&] { return t.row(24) == prompt_trimmed && row_has(t, 8, "Lexplay MENU"); };
-        settle(t, words.start(), 0, transition_quiet, at_menu);
+    const auto to_first_page = [](Peer& p) {
+        PtyTerminal& t = p.term();
+        settle(t, p.program->start(), 0, transition_quiet, [&] { return at_words_menu(t); });
         press(t, "1\r", transition_quiet, [&] { return row_has(t, 16, "Homynyms"); });
+    };
+    {
+        PtyTerminal& t = peers.front().term();
+        to_first_page(peers.front());
         pages.push_back(capture(t));
         for (int p = 1; p < 53; ++p) {
             press(t, " ", transition_quiet, nullptr);
             pages.push_back(capture(t));
         }
-        press(t, " ", transition_quiet, at_menu);
-        for (int pass = 0; pass < homonym_passes; ++pass) {
-            press(t, "1\r", transition_quiet, shows(t, pages[0]));
-            for (std::size_t p = 1; p < pages.size(); ++p)
-                ours.add(press(t, " ", latency_quiet, shows(t, pages[p])));
-            press(t, " ", transition_quiet, at_menu);
-        }
+        press(t, " ", transition_quiet, [&] { return at_words_menu(t); });
+        press(t, "1\r", transition_quiet, shows(t, pages[0]));
     }
+    const std::string frame_file = directory + "/homonyms.frames";
     write_frames(frame_file, pages);
+    if (!builds.before.empty()) {
+        peers.push_back(peer("before", builds.words(true), {}, {}, 1, false));
+        to_first_page(peers.back());
+    }
+    peers.push_back(
+        peer("ncurses", NCURSES_DRAWER_PATH, {frame_file}, {"LC_ALL=C.UTF-8"}, 1, true));
     {
-        Running drawer(NCURSES_DRAWER_PATH, {frame_file}, {"LC_ALL=C.UTF-8"});
-        PtyTerminal& t = drawer.term();
-        settle(t, drawer.start(), 0, transition_quiet, shows(t, pages[0]));
-        for (int pass = 0; pass < homonym_passes; ++pass) {
-            for (std::size_t p = 1; p < pages.size(); ++p)
-                curses.add(press(t, "k", latency_quiet, shows(t, pages[p])));
-            press(t, "k", transition_quiet, shows(t, pages[0]));
+        PtyTerminal& t = peers.back().term();
+        settle(t, peers.back().program->start(), 0, transition_quiet, shows(t, pages[0]));
+    }
+    for (int pass = 0; pass < homonym_passes; ++pass) {
+        for (std::size_t p = 1; p < pages.size(); ++p)
+            for (Peer& peer : peers) peer.press_for(0, " ", pages[p]);
+        // Back to the first page: through the menu for the programs, the next key for the
+        // drawer; not counted.
+        for (Peer& peer : peers) {
+            PtyTerminal& t = peer.term();
+            if (peer.drawer) {
+                press(t, "k", transition_quiet, shows(t, pages[0]));
+            } else {
+                press(t, " ", transition_quiet, [&] { return at_words_menu(t); });
+                press(t, "1\r", transition_quiet, shows(t, pages[0]));
+            }
         }
     }
-    rows.push_back({"homonyms footer: page -> next page", "ours", ours});
-    rows.push_back({"", "ncurses", curses});
+    for (std::size_t i = 0; i < peers.size(); ++i)
+        rows.push_back({i == 0 ? "homonyms footer: page -> next page" : "", peers[i].name,
+                        std::move(peers[i].samples[0])});
 }
 
 double percentile(std::vector<double> values, double p) {

@@ -47,6 +47,7 @@ struct Transition {
     // not shown.
     enum class Kind { Compared, Extra, Walk, Quiet } kind = Transition::Kind::Compared;
     Step ours;
+    Step before;  // the build compared with, when there is one
     Step ncurses;
     FloorStep floor;
     std::size_t full = 0;
@@ -58,34 +59,51 @@ struct Transitions {
     std::vector<Transition> rows;
     long lubes_hwm_kb = -1, words_hwm_kb = -1, drawer_hwm_kb = -1;
     std::string problem;
+    bool with_before = false;
+};
+
+// Another build's QAVLUBES and QAVWORDS to measure beside this one's (QAV_BENCH_BEFORE), for a
+// before and after under the same load; empty: none.
+struct Builds {
+    std::string before;
+    std::string lubes(bool before_build) const;
+    std::string words(bool before_build) const;
 };
 
 // The programs, the ncurses drawer and the floor model through the same screens, with TERM
 // set to `term`; directory: where the frames are handed to the drawer.
-Transitions measure_transitions(const std::string& directory, const std::string& term);
+Transitions measure_transitions(const std::string& directory, const std::string& term,
+                                const Builds& builds);
 
 // ---- 2. latency
 
 struct Samples {
     std::vector<double> ms;
+    std::vector<double> cpu_us;
     std::size_t bytes = 0;
     int unsettled = 0;
     std::vector<std::string> outputs;
     void add(const Step& step);
 };
 
+// One screen change as one program drew it. The programs of a change are measured side by
+// side, each in its own pseudo-terminal, a key to each in turn: load that comes and goes falls
+// on all of them alike.
 struct LatencyRow {
-    std::string change;
-    std::string drawer;
+    std::string change;  // empty: the same change as the row before
+    std::string drawer;  // ours, before, ncurses (the drawer), ncurses echo
     Samples samples;
 };
 
 // Screen Colors 1 and 2 alternately: the digit's echo, then Enter redraws the whole menu in
-// the other colours.
-void recolour_latency(const std::string& frame_file, std::vector<LatencyRow>& rows);
+// the other colours; then on the blue menu a digit typed and rubbed out again, beside the
+// smallest ncurses program that echoes.
+void recolour_latency(const std::string& directory, const Builds& builds,
+                      std::vector<LatencyRow>& rows);
 // The 53 homonym pages, one key each; the key on the last page (back to the menu) and the
 // menu answer that starts the topic again are not counted.
-void homonym_latency(const std::string& frame_file, std::vector<LatencyRow>& rows);
+void homonym_latency(const std::string& directory, const Builds& builds,
+                     std::vector<LatencyRow>& rows);
 
 // The value at fraction p of the sorted values (p = 1: the largest); -1 when there are none.
 double percentile(std::vector<double> values, double p);
