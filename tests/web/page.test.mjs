@@ -256,6 +256,25 @@ describe('the page', () => {
       assert.match((await rows(page)).join('\n'), /Your answer is\s+1 {7}2/);
     }));
 
+  // The rows are text: selected with the mouse, Ctrl+C copies them, and the program is not
+  // broken into.
+  test('lets the reader copy the screen\'s text', () => withProgram(
+    'index.html?program=QAVWORDS', async (page) => {
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      const first = await page.locator('.row', { hasText: 'Lexplay MENU' }).boundingBox();
+      const last = await page.locator('.row', { hasText: '2. Past Tenses' }).boundingBox();
+      await page.mouse.move(first.x + 2, first.y + first.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(last.x + last.width - 2, last.y + last.height / 2, { steps: 5 });
+      await page.mouse.up();
+      const keys = await page.evaluate(() => window.qav.keysRead);
+      await page.keyboard.press('Control+KeyC');
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.match(copied, /Lexplay MENU[^]*1\. Homnyms[^]*2\. Past Tenses/);
+      assert.equal(await page.evaluate(() => window.qav.keysRead), keys, 'no key for the program');
+      assert.equal(await page.evaluate(() => window.qav.exitCode), null);
+    }));
+
   // Ctrl+Break breaks into the entry line as Ctrl+C does; where a key is waited for, it is
   // no key.
   test('takes Ctrl+Break as a break', () => withProgram(
