@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,19 +44,26 @@ NameResult complete_program_name(std::string_view name);
 // passed over to the next candidate; it is "Path/File access error" only when no candidate
 // is a program. Missing files and directories are "File not found"; a directory that cannot
 // be searched gives the mapped error of file_error().
+//
+// On Windows, where names have no case, the completed name is the host path below the
+// working directory as it stands: a directory there is "Path/File access error", and
+// nothing else is passed over.
 struct Located {
-    std::string host_path;  // working_directory + "/" + matched components; empty when !ok
+    std::string host_path;  // working_directory, a separator, the matched components; empty
+                            // when !ok
     ErrorCode error;        // meaningless when ok
     bool ok;
 };
 Located locate_program(std::string_view completed, const std::string& working_directory);
 
-// What a failed open or read of a program file means to the user, by errno.
+// What a failed open or read of a program file means to the user, by errno (POSIX hosts;
+// dos/windows_errors.h has the same for Windows' error numbers).
 ErrorCode file_error(int errno_value);
 
 // Opens the file and reads its first 28 bytes, so that a failure can still be reported
 // while this program runs. A directory, any other file that is not a regular file (execve
-// would refuse it) and a file the user may not execute are "Path/File access error".
+// would refuse it) and a file the user may not execute are "Path/File access error"; on
+// Windows a program is a file named .EXE or .COM.
 // memory_needed is in bytes: for a relocatable ("MZ") file its load image from the header
 // plus the minimum extra paragraphs (header bytes beyond the end of a short file count as
 // zero); for any other file its whole size, saturated at 2^32-1.
@@ -66,14 +74,17 @@ struct Inspected {
     std::uint32_t memory_needed;
 };
 Inspected inspect_program(const std::string& host_path);
+// The same judgement from the first `count` (at most 28) bytes of a file of file_size bytes.
+Inspected inspect_header(const unsigned char* header, std::size_t count, std::uintmax_t file_size);
 
-// What the process shows and returns after execve failed with errno_value, when this
-// program has already given up its place. Both lines are empty when nothing is shown.
+// What the process shows and returns after the host could not start the program, when this
+// program has already given up its place: from the errno of a failed execve on POSIX, from
+// the system's error number on Windows. Both lines are empty when nothing is shown.
 struct ExecFailure {
     int exit_code;
     std::string_view first_line;
     std::string_view second_line;
 };
-ExecFailure exec_failure(int errno_value);
+ExecFailure exec_failure(int host_error);
 
 }  // namespace qav

@@ -1,5 +1,3 @@
-#include "dos/program_file.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,66 +9,16 @@
 #include <optional>
 #include <vector>
 
+#include "dos/program_file.h"
+
 namespace qav {
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 129;
-constexpr std::size_t kMaxNameLengthWithExe = 128;
-constexpr std::size_t kBaseLength = 8;
-constexpr std::size_t kExtensionLength = 3;
 constexpr std::string_view kExe = ".EXE";
-
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 char ascii_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
-
-bool is_refused_character(char c) {
-    if (static_cast<unsigned char>(c) < 32) return true;
-    return std::string_view("\"+,;<=>[]|*?").find(c) != std::string_view::npos;
-}
-
-NameResult refuse(ErrorCode code) {
-    return NameResult{{}, code, false};
-}
-
-struct FittedComponent {
-    std::string text;  // base, then "." and the extension if it is not empty
-    bool has_extension;
-};
-
-// Fits one upper-cased component, neither "." nor "..", to 8.3.
-std::optional<FittedComponent> fit_component(std::string_view component) {
-    if (component.front() == '.') return std::nullopt;
-    std::string base;
-    std::string extension;
-    bool in_extension = false;
-    for (char c : component) {
-        if (in_extension) {
-            if (c == '.') return std::nullopt;
-            extension += c;
-        } else if (c == '.') {
-            in_extension = true;
-        } else if (base.size() == kBaseLength) {
-            // A 9th character starts the extension, as if a "." stood before it.
-            in_extension = true;
-            extension += c;
-        } else {
-            base += c;
-        }
-    }
-    if (extension.size() > kExtensionLength) extension.resize(kExtensionLength);
-    std::string text = std::move(base);
-    if (!extension.empty()) text += "." + extension;
-    return FittedComponent{std::move(text), in_extension};
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -173,95 +121,10 @@ ErrorCode not_found_error(const Match& match) {
 Located not_located(ErrorCode code) {
     return Located{{}, code, false};
 }
-
-std::uint16_t little_endian_field(const unsigned char* bytes, std::size_t count,
-                                  std::size_t offset) {
-    if (offset + 2 > count) return 0;
-    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-// Load image of a relocatable executable: the pages the header counts, the last one perhaps
-// partial, without the header itself.
-std::uint32_t relocatable_memory(const unsigned char* header, std::size_t count) {
-    constexpr std::uint32_t kPage = 512;
-    constexpr std::uint32_t kParagraph = 16;
-    const std::uint32_t last_page_bytes = little_endian_field(header, count, 2);
-    const std::uint32_t pages = little_endian_field(header, count, 4);
-    const std::uint32_t header_paragraphs = little_endian_field(header, count, 8);
-    const std::uint32_t min_extra_paragraphs = little_endian_field(header, count, 10);
-
-    std::uint32_t file_bytes = pages * kPage;
-    // 0 means the last page is full; so does a count that does not fit in a page.
-    if (pages > 0 && last_page_bytes != 0 && last_page_bytes < kPage) {
-        file_bytes = (pages - 1) * kPage + last_page_bytes;
-    }
-    const std::uint32_t header_bytes = header_paragraphs * kParagraph;
-    const std::uint32_t image = file_bytes > header_bytes ? file_bytes - header_bytes : 0;
-    // At most 65535 * 512 + 65535 * 16 bytes: well inside 32 bits.
-    return image + min_extra_paragraphs * kParagraph;
-}
-
 Inspected not_inspected(ErrorCode code) {
     return Inspected{code, false, false, 0};
 }
-
 }  // namespace
-
-NameResult complete_program_name(std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if (is_refused_character(c)) return refuse(ErrorCode::BadFileName);
-        if (c == ':' && !(i == 1 && is_ascii_letter(name[0]))) {
-            return refuse(ErrorCode::BadFileName);
-        }
-    }
-
-    std::string_view rest = name;
-    if (name.size() >= 2 && name[1] == ':') {
-        if (ascii_upper(name[0]) != 'C') return refuse(ErrorCode::DeviceUnavailable);
-        rest.remove_prefix(2);
-    }
-
-    // The current directory of C: is its root, so a relative name starts there as well.
-    std::vector<std::string> directories;
-    if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
-
-    bool has_extension = false;
-    for (;;) {
-        std::size_t end = 0;
-        while (end < rest.size() && !is_separator(rest[end])) ++end;
-        std::string component;
-        for (char c : rest.substr(0, end)) component += ascii_upper(c);
-        const bool last = end == rest.size();
-        if (!last) rest.remove_prefix(end + 1);
-
-        if (last && (component.empty() || component == "." || component == "..")) {
-            return refuse(ErrorCode::BadFileName);
-        }
-        if (component.empty() || component == ".") {
-            // skipped
-        } else if (component == "..") {
-            if (directories.empty()) return refuse(ErrorCode::BadFileName);
-            directories.pop_back();
-        } else {
-            std::optional<FittedComponent> fitted = fit_component(component);
-            if (!fitted) return refuse(ErrorCode::BadFileName);
-            directories.push_back(std::move(fitted->text));
-            has_extension = fitted->has_extension;
-        }
-        if (last) break;
-    }
-
-    std::string completed = "C:";
-    for (const std::string& component : directories) completed += "\\" + component;
-    std::size_t limit = kMaxNameLength;
-    if (!has_extension) {
-        completed += kExe;
-        limit = kMaxNameLengthWithExe;
-    }
-    if (completed.size() > limit) return refuse(ErrorCode::BadFileName);
-    return NameResult{std::move(completed), ErrorCode{}, true};
-}
 
 Located locate_program(std::string_view completed, const std::string& working_directory) {
     if (completed.size() < 3 || ascii_upper(completed[0]) != 'C' || completed[1] != ':' ||
@@ -324,7 +187,6 @@ ErrorCode file_error(int errno_value) {
             return ErrorCode::FileNotFound;
     }
 }
-
 Inspected inspect_program(const std::string& host_path) {
     // O_NONBLOCK keeps a FIFO from holding the open; it has no effect on regular files.
     FileDescriptor fd(open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -351,13 +213,7 @@ Inspected inspect_program(const std::string& host_path) {
         count += static_cast<std::size_t>(got);
     }
 
-    if (count >= 2 && header[0] == 'M' && header[1] == 'Z') {
-        return Inspected{ErrorCode{}, true, true, relocatable_memory(header, count)};
-    }
-    constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
-    const auto size = static_cast<std::uintmax_t>(st.st_size);
-    const std::uint32_t needed = size > kMax ? kMax : static_cast<std::uint32_t>(size);
-    return Inspected{ErrorCode{}, true, false, needed};
+    return inspect_header(header, count, static_cast<std::uintmax_t>(st.st_size));
 }
 
 ExecFailure exec_failure(int errno_value) {
