@@ -251,12 +251,17 @@ class Session:
                                      start_new_session=True)
         hello = wait(lambda: self.event(-1) or self.term.poll() is not None, 30,
                      "the shell in the terminal")
+        tail = open(self.term_log, errors="replace").read()[-400:].strip()
         crash = os.path.join(self.control, "shell-error")
         if os.path.exists(crash):  # ours, not the terminal's
             raise Broken("the shell stand-in failed: " + open(crash).read())
-        if not hello or self.term.poll() is not None:
-            tail = open(self.term_log, errors="replace").read()[-400:].strip()
-            raise Skip("did not start within 30 s (exit %s): %s" % (self.term.poll(), tail))
+        if not hello and os.path.exists(os.path.join(self.control, "shell-started")):
+            raise Broken("the shell stand-in started but did not answer: " + tail)
+        if self.term.poll() is not None:
+            raise Skip("ended (status %s) without running its command: %s" % (
+                self.term.poll(), tail or "nothing said"))
+        if not hello:
+            raise Skip("did not run its command within 30 s: %s" % (tail or "nothing said"))
         self.note("shell started")
         self.window = wait(self.find_window, 10, "the terminal's window")
         if not self.window:
@@ -930,7 +935,7 @@ def main():
         if not os.access(p, os.X_OK):
             sys.exit("no program %s: build first" % p)
     names = args.only or list(TERMINALS)
-    base = args.keep or tempfile.mkdtemp(prefix="qav-terminals-")
+    base = os.path.abspath(args.keep or tempfile.mkdtemp(prefix="qav-terminals-"))
     os.makedirs(base, exist_ok=True)
     results = {}
     started = time.monotonic()
@@ -948,7 +953,12 @@ def main():
         t.join()
     ordered = [results[n] for n in names]
     failed = report(ordered, sys.stdout)
-    print("(%d terminals in %.0f s)" % (len(names), time.monotonic() - started))
+    skipped = sum("skipped" in r for r in ordered)
+    print("%d terminals in %.0f s: %d measured, %d skipped" % (
+        len(names), time.monotonic() - started, len(names) - skipped, skipped))
+    if skipped == len(names):
+        print("nothing was measured: that is no pass")
+        failed = True
     if args.json:
         with open(args.json, "w") as f:
             json.dump(ordered, f, indent=1, default=str)

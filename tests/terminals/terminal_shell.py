@@ -27,6 +27,8 @@ SENTINEL = b"z"  # typed after each recorded key; no key sequence of the script 
 
 control = sys.argv[1]
 tty_fd = sys.stdin.fileno()
+# First of all, so that the driver can tell a terminal that ran nothing from a shell that failed.
+open(os.path.join(control, "shell-started"), "w").close()
 
 
 def emit(n, **fields):
