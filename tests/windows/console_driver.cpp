@@ -123,7 +123,9 @@ class Console {
         s.window = info.srWindow;
         s.cursor = info.dwCursorPosition;
         GetConsoleCursorInfo(out_, &s.cursor_info);
-        s.cells.resize(columns * rows);
+        CHAR_INFO blank{};
+        blank.Char.UnicodeChar = L' ';
+        s.cells.assign(columns * rows, blank);  // a smaller window leaves the rest blank
         SMALL_RECT region{info.srWindow.Left, info.srWindow.Top,
                           static_cast<SHORT>(info.srWindow.Left + columns - 1),
                           static_cast<SHORT>(info.srWindow.Top + rows - 1)};
@@ -232,6 +234,11 @@ class Program {
         CloseHandle(process_.hProcess);
     }
 
+    // Ctrl+Break, which a console sends as a signal, not as a key record, to every program on
+    // the console (the driver's own handler lets it pass). False where the console cannot send
+    // one (wine's console from a terminal answers "invalid handle").
+    bool send_ctrl_break() { return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0) != FALSE; }
+
     // Waits until the screen satisfies `holds`; fails with the screen when the deadline passes
     // or the program ends first.
     Screen expect(const std::string& what, const std::function<bool(const Screen&)>& holds) {
@@ -271,6 +278,17 @@ class Program {
             if (WaitForSingleObject(process_.hProcess, 500) == WAIT_OBJECT_0) break;
         } while (Clock::now() - start < step_deadline);
         expect_exit(want);
+    }
+
+    // Keys until the screen satisfies `holds` (a key wait that comes after a pause).
+    void answer_key_wait_until(const std::function<bool(const Screen&)>& holds) {
+        const auto start = Clock::now();
+        while (!holds(console_.read())) {
+            if (Clock::now() - start > step_deadline)
+                throw StepFailed{"no key took the program on\n" + console_.read().dump()};
+            console_.type("x");
+            Sleep(200);
+        }
     }
 
     // Waits for the program's end and checks its exit code.
@@ -500,13 +518,68 @@ void wordplay_break(const Console& console, const Paths& paths) {
     words.answer_key_wait(0);
 }
 
+void wordplay_ctrl_break(const Console& console, const Paths& paths) {
+    note("-- QAVWORDS: Ctrl+Break at a page's key wait is nothing, in the entry line a break");
+    console.clear();
+    Program words(console, paths.words, L"", paths.work);
+    words.expect_text("Lexplay MENU");
+    console.type("1\r");
+    words.expect("the homonyms' first page", has_footer);
+    const auto text = [](const Screen& s) {
+        std::string all;
+        for (int r = 1; r <= rows; ++r) all += s.row(r) + "\n";
+        return all;
+    };
+    const std::string page = text(console.read());
+    if (!words.send_ctrl_break()) {
+        note("--   this console cannot send Ctrl+Break (error " + std::to_string(GetLastError()) +
+             "); not checked here");
+        return;
+    }
+    Sleep(300);  // time for a wrongly taken key to turn the page
+    check(text(console.read()) == page,
+          "Ctrl+Break at a page's key wait is dropped: the page stays");
+    words.answer_key_wait_until([](const Screen& s) { return s.shows("Lexplay MENU"); });
+    Sleep(300);
+    console.key(VK_ESCAPE, 0x01, 27);  // a key that came after the last page, if any, is gone
+    words.expect("the menu's empty entry line", [](const Screen& s) {
+        return answer_row(s) == prompt.substr(0, prompt.size() - 2);
+    });
+    console.type("34");
+    words.expect("typed 34", [](const Screen& s) { return answer_row(s) == prompt + "34"; });
+    check(words.send_ctrl_break(), "Ctrl+Break sent");
+    words.expect("Ctrl+Break: *Break*, then the key wait", [](const Screen& s) {
+        const int r = s.find("Your answer is  34*Break*");
+        return r && s.row(r + 1) == "Hit any key to return to system";
+    });
+    words.answer_key_wait(0);
+}
+
+// In a window smaller than the screen: the notice, and no screen drawn behind it.
+void too_small(const Console& console, const Paths& paths) {
+    note("-- QAVLUBES in a window smaller than 80 x 25");
+    console.clear();
+    Program lubes(console, paths.lubes, L"", paths.work);
+    const auto notice_only = [](const Screen& s) {
+        if (s.row(1) != "Please make this window at least 80 x 25.") return false;
+        for (int r = 2; r <= s.window.Bottom - s.window.Top + 1 && r <= rows; ++r)
+            if (!s.row(r).empty()) return false;
+        return !s.cursor_info.bVisible;
+    };
+    lubes.expect("the notice alone, the cursor hidden", notice_only);
+    console.type("xyz");
+    Sleep(300);
+    check(notice_only(console.read()), "keys typed at the notice draw nothing");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: qav_console_driver LOG QAVLUBES QAVWORDS STUB WORK\n");
+    if (argc != 6 && !(argc == 7 && std::wstring_view(argv[6]) == L"small")) {
+        std::fprintf(stderr, "usage: qav_console_driver LOG QAVLUBES QAVWORDS STUB WORK [small]\n");
         return 2;
     }
+    const bool small_window = argc == 7;
     auto narrow = [](const wchar_t* text) {
         const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
         std::string out(static_cast<std::size_t>(size), '\0');
@@ -528,15 +601,19 @@ int wmain(int argc, wchar_t** argv) {
         note("FAILED cannot copy the stub program: error " + std::to_string(GetLastError()));
         return 1;
     }
-    // The programs' Ctrl+C is a key; should one reach us as a signal, it is not ours.
-    SetConsoleCtrlHandler(nullptr, TRUE);
+    // The programs' Ctrl+C is a key, and the Ctrl+Break sent to them is not ours to act on.
+    SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
 
     int failed = 0;
     try {
         const Console console;
         const auto start = Clock::now();
-        for (auto* walk :
-             {lubricants_walk, lubricants_missing_program, wordplay_walk, wordplay_break}) {
+        using Walk = void (*)(const Console&, const Paths&);
+        const std::vector<Walk> walks =
+            small_window ? std::vector<Walk>{too_small}
+                         : std::vector<Walk>{lubricants_walk, lubricants_missing_program,
+                                             wordplay_walk, wordplay_break, wordplay_ctrl_break};
+        for (Walk walk : walks) {
             try {
                 walk(console, paths);
             } catch (const StepFailed& failure) {

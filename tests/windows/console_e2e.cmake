@@ -13,3 +13,13 @@ add_test(NAME windows.console_e2e
                  $<TARGET_FILE:qav_stub_program> ${qav_e2e_dir})
 set_tests_properties(windows.console_e2e PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
                      LABELS "windows;e2e")
+
+# The same in a window too small for the screen: the notice alone.
+add_test(NAME windows.console_too_small
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/in_console.sh --prefix ${QAV_WINEPREFIX}
+                 --timeout 120 --log ${qav_e2e_dir}_small.log --size 70x20
+                 -- $<TARGET_FILE:qav_console_driver> ${qav_e2e_dir}_small.log
+                 $<TARGET_FILE:QAVLUBES> $<TARGET_FILE:QAVWORDS>
+                 $<TARGET_FILE:qav_stub_program> ${qav_e2e_dir}_small small)
+set_tests_properties(windows.console_too_small PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 180
+                     LABELS "windows;e2e")

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Runs a Windows console program under wine inside a terminal of its own (tmux, 100 x 30), so
-# that wine gives it a console, and waits for it with a deadline:
-#   in_console.sh --prefix DIR --timeout S --log FILE -- PROGRAM.EXE ARGS...
+# Runs a Windows console program under wine inside a terminal of its own (tmux, 100 x 30 unless
+# --size says otherwise), so that wine gives it a console, and waits for it with a deadline:
+#   in_console.sh --prefix DIR --timeout S --log FILE [--size COLUMNSxROWS] -- PROGRAM.EXE ARGS...
 # Prints the log the program wrote and exits with the program's exit code.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
-prefix="" timeout_s=120 log=""
+prefix="" timeout_s=120 log="" size=100x30
 while (($#)); do
   case "$1" in
     --prefix) prefix="$2"; shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
     --log) log="$2"; shift 2 ;;
+    --size) size="$2"; shift 2 ;;
     --) shift; break ;;
     *) echo "in_console.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -28,7 +29,8 @@ trap cleanup EXIT
 command=(bash "$here/wine.sh" --prefix "$prefix" --timeout "$timeout_s" --foreground -- "$@")
 printf -v quoted '%q ' "${command[@]}"
 rm -f "$log"
-tmux -S "$socket" -f /dev/null new-session -d -x 100 -y 30 "$quoted; echo \$? > $work/rc"
+tmux -S "$socket" -f /dev/null new-session -d -x "${size%x*}" -y "${size#*x}" \
+  "$quoted; echo \$? > $work/rc"
 
 # The program's own deadline, and some seconds more for wine to start and end.
 deadline=$(($(date +%s) + timeout_s + 20))
