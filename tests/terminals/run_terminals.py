@@ -647,8 +647,11 @@ def check_entry(s):
         try:
             s.wait_rows(lambda r: ARTICLE_12 in r, 5, "article 12 after KP_Enter")
             steps.append((ENTER_KEY[0], True, ""))
-        except Broken as e:
-            steps.append((ENTER_KEY[0], False, str(e).splitlines()[0]))
+        except Broken:
+            text, cursor = observe()
+            steps.append((ENTER_KEY[0], False, "no article within 5 s; line %r cursor %s" % (
+                text[len(PROMPT):].rstrip(), sorted(c - len(PROMPT) - 1 for c in cursor))))
+            s.save(s.shot(), "after KP_Enter")
             s.type("Return")  # the line is still there: the main Enter takes it
             s.wait_rows(lambda r: ARTICLE_12 in r, 5, "article 12 after Return")
         article["opened"] = True
@@ -918,9 +921,29 @@ def report(results, out):
         if "keys in keypad mode" in r:
             lines.append("  keys in keypad-transmit mode: " + ", ".join(
                 "%s %r" % kv for kv in r["keys in keypad mode"].items()))
-    text = "\n".join(lines)
-    print(text, file=out)
+    print("\n".join(lines), file=out)
+    print(matrix(results), file=out)
     return failed
+
+
+def matrix(results):
+    """One line a terminal: each column passed, failed or was not measured."""
+    columns = ["entry keys", "insert cursor", "colours", "COLORTERM=truecolor",
+               "ending exit (30)", "ending break", "ending SIGTERM", "ending resize",
+               "ending colours plain", "ending colours truecolor"]
+    heads = ["keys", "cursor", "colours", "truecolor", "exit", "break", "SIGTERM", "resize",
+             "exit*", "exit**"]
+    out = ["%-10s " % "" + " ".join("%-9s" % h for h in heads)]
+    for r in results:
+        if "skipped" in r:
+            out.append("%-10s skipped: %s" % (r["terminal"], r["skipped"]))
+            continue
+        got = {c: ok for c, ok, _ in verdicts(r)}
+        out.append("%-10s " % r["terminal"] + " ".join(
+            "%-9s" % ({True: "pass", False: "FAIL"}.get(got.get(c), "-")) for c in columns))
+    out.append("(exit*, exit**: the exit entry after the colour checks, without and with "
+               "COLORTERM=truecolor)")
+    return "\n".join(out)
 
 
 def main():
