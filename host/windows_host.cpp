@@ -183,8 +183,12 @@ ReadStatus WindowsHost::read_input(std::string& into, std::size_t max) {
     if (GetFileType(input_) == FILE_TYPE_PIPE) {
         DWORD available = 0;
         if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) {
-            input_ended_ = true;  // the writer has gone
-            return ReadStatus::EndOfInput;
+            if (GetLastError() == ERROR_BROKEN_PIPE) {
+                input_ended_ = true;  // the writer has gone and nothing is left
+                return ReadStatus::EndOfInput;
+            }
+            // A pipe that cannot be peeked at (wine's from a Unix shell): the wait reads it.
+            return ReadStatus::Nothing;
         }
         if (available == 0) return ReadStatus::Nothing;
     }

@@ -23,3 +23,10 @@ add_test(NAME windows.console_too_small
                  $<TARGET_FILE:qav_stub_program> ${qav_e2e_dir}_small small)
 set_tests_properties(windows.console_too_small PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 180
                      LABELS "windows;e2e")
+
+# With standard input and output redirected, as from a Unix shell.
+add_test(NAME windows.redirected
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/redirected.sh --prefix ${QAV_WINEPREFIX}
+                 $<TARGET_FILE:QAVLUBES> ${CMAKE_CURRENT_BINARY_DIR}/redirected)
+set_tests_properties(windows.redirected PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 240
+                     LABELS "windows;e2e")
