@@ -32,7 +32,10 @@ if(NOT EXISTS ${npm_modules}/@fontsource/dejavu-mono/package.json)
   message(FATAL_ERROR "The page's npm packages are missing: run `npm ci` in ${CMAKE_SOURCE_DIR}")
 endif()
 
-file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*)
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*
+     ${CMAKE_SOURCE_DIR}/web/*.mjs ${CMAKE_SOURCE_DIR}/web/*.py)
+# Where the site will be, for the full addresses that link cards need (https://host/folder/).
+set(QAV_SITE_URL "" CACHE STRING "The web address of the site's folder, for link cards")
 set(site_stamp ${CMAKE_BINARY_DIR}/site/sw.js)
 add_custom_command(
   OUTPUT ${site_stamp}
@@ -42,8 +45,9 @@ add_custom_command(
           --programs $<TARGET_FILE_DIR:papertrove>
           --glyphs $<TARGET_FILE:qav_cp437_glyphs>
           --out ${CMAKE_BINARY_DIR}/site
-  DEPENDS papertrove qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/web/build-site.mjs
-          ${CMAKE_SOURCE_DIR}/package-lock.json
+          $<$<BOOL:${QAV_SITE_URL}>:--url=${QAV_SITE_URL}>
+  DEPENDS papertrove qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/package-lock.json
   COMMENT "Assembling the web site in ${CMAKE_BINARY_DIR}/site"
+  COMMAND_EXPAND_LISTS
   VERBATIM)
 add_custom_target(site ALL DEPENDS ${site_stamp})

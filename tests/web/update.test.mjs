@@ -4,10 +4,9 @@
 // each in a tab of its own; the second visit after the new edition went up must show it, and
 // so must the visit after that, offline.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync,
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync,
          writeFileSync } from 'node:fs';
-import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -16,6 +15,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../../web/serve.mjs';
+import { SERVERS } from './servers.mjs';
 import { launchOptions, openPage, site } from './support.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
@@ -72,108 +72,6 @@ function publish(from, to, ageMs) {
   touch(to);
   utimesSync(to, when, when);
 }
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once('error', fail);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
-
-// Until something accepts connections on the port, at most 10 s; fails early if the server
-// process ends.
-async function listening(port, child, name) {
-  const deadline = Date.now() + 10_000;
-  let ended = null;
-  child?.once('exit', (code, signal) => { ended = `${name} ended (${code ?? signal})`; });
-  for (;;) {
-    if (ended) throw new Error(ended);
-    const open = await new Promise((done) => {
-      const socket = connect(port, '127.0.0.1');
-      socket.once('connect', () => socket.end(() => done(true)));
-      socket.once('error', () => done(false));
-    });
-    if (open) return;
-    if (Date.now() > deadline) throw new Error(`${name} not listening on ${port} after 10 s`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-function stopped(child) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
-  return new Promise((done) => {
-    const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-    child.once('exit', () => {
-      clearTimeout(timer);
-      done();
-    });
-    child.kill('SIGTERM');
-  });
-}
-
-// The servers, each started on 127.0.0.1 serving `dir`; stop() ends it.
-const SERVERS = {
-  // Debian's configuration as it comes (its mime.types, gzip on for pages), in a folder of
-  // the test's own, in one process under this user.
-  async nginx(dir, scratch) {
-    const port = await freePort();
-    const conf = join(scratch, 'nginx.conf');
-    writeFileSync(conf, `daemon off;
-master_process off;
-pid ${join(scratch, 'nginx.pid')};
-error_log stderr;
-events { worker_connections 64; }
-http {
-  include /etc/nginx/mime.types;
-  default_type application/octet-stream;
-  sendfile on;
-  gzip on;
-  access_log off;
-  client_body_temp_path ${scratch}/body;
-  proxy_temp_path ${scratch}/proxy;
-  fastcgi_temp_path ${scratch}/fastcgi;
-  uwsgi_temp_path ${scratch}/uwsgi;
-  scgi_temp_path ${scratch}/scgi;
-  server {
-    listen 127.0.0.1:${port};
-    root ${dir};
-    index index.html;
-  }
-}
-`);
-    // Debian puts it in /usr/sbin, which a user's PATH may lack.
-    const nginx = process.env.NGINX ??
-                  (existsSync('/usr/sbin/nginx') ? '/usr/sbin/nginx' : 'nginx');
-    const child = spawn(nginx, ['-e', 'stderr', '-p', scratch, '-c', conf],
-                        { stdio: ['ignore', 'ignore', 'inherit'] });
-    await listening(port, child, 'nginx');
-    return { url: `http://127.0.0.1:${port}/`, stop: () => stopped(child) };
-  },
-
-  async python(dir) {
-    const port = await freePort();
-    const child = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1',
-                                    '--directory', dir, String(port)],
-                        { stdio: ['ignore', 'ignore', 'ignore'] });
-    await listening(port, child, 'python3 -m http.server');
-    return { url: `http://127.0.0.1:${port}/`, stop: () => stopped(child) };
-  },
-
-  async ours(dir) {
-    const server = await serve(dir, 0);
-    return {
-      url: `http://127.0.0.1:${server.address().port}/`,
-      stop: () => {
-        server.closeAllConnections();
-        return new Promise((done) => server.close(done));
-      },
-    };
-  },
-};
 
 // What the page shows VISIT_MS after the reader opened it.
 async function shown(page) {
