@@ -249,6 +249,9 @@ bool WindowsHost::wait_for_input(int timeout_ms) {
             HANDLE handles[2] = {input_, wake_};
             WaitForMultipleObjects(2, handles, FALSE, timeout);
             read_records();
+            // A window made lower within a taller buffer sends no event: a key typed at it
+            // finds it here, before the key is taken, and is thrown away as typed unseen.
+            if (output_console_) check_window();
         }
     } else if (held_input_.empty() && !input_ended_ && timeout_ms < 0 &&
                GetFileType(input_) == FILE_TYPE_PIPE) {
