@@ -1,10 +1,10 @@
-#include "dos/program_file.h"
-
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "dos/program_file.h"
 
 // The DOS rules that need no file system: completing a name, and what a program's first bytes
 // say it needs.
