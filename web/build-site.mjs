@@ -114,8 +114,10 @@ const edition = createHash('sha256').update(html).update(named.flat().join('\n')
   .slice(0, 16);
 html = withPolicy(html.replace('SITE_EDITION', edition));
 writeFileSync(join(arg.out, 'index.html'), html);
-// The offline copy: everything but the link card's picture, which only other sites ask for.
-const offline = [...manifestIcons, ...named.filter(([file]) => file !== 'screen.png')]
+// The offline copy: everything but the link card's picture, which only other sites ask for,
+// and the home-screen icon that a phone takes when the page is added, online.
+const online = new Set(['screen.png', 'apple-touch-icon.png']);
+const offline = [...manifestIcons, ...named.filter(([file]) => !online.has(file))]
   .map(([, name]) => name);
 const worker = readFileSync(join(arg.page, 'sw.js'), 'utf8')
   .replace('SITE_FILES', JSON.stringify(offline))
