@@ -22,6 +22,8 @@ const root = fileURLToPath(new URL('../..', import.meta.url));
 // The build that made the site: the programs' module and the glyph lister beside it.
 const build = process.env.QAV_WEB_BUILD ?? dirname(site);
 const VISIT_MS = 2000;
+// The longest a first visit waits for its offline copy after its VISIT_MS.
+const SETTLE_MS = 20_000;
 const DAY_MS = 24 * 60 * 60 * 1000;
 
 const OLD_TEXT = "Welcome to QAV's Papertrove";
@@ -91,8 +93,10 @@ function editionOf(dir) {
 
 // One visit: the page opened in a new tab of the reader's browser, VISIT_MS later what it shows
 // read, the tab closed. Faults: errors on the page or its console, failed requests, answers of
-// 400 or more.
-async function visit(context, url) {
+// 400 or more. A reader's first visit is one that stayed until the offline copy was in place
+// (`settled`): on a loaded machine that can take longer than VISIT_MS, and a reader who came
+// back is one whose earlier visit had finished.
+async function visit(context, url, { settled = false } = {}) {
   const page = await context.newPage();
   try {
     const faults = [];
@@ -103,6 +107,13 @@ async function visit(context, url) {
     const start = Date.now();
     await page.goto(url, { waitUntil: 'commit', timeout: VISIT_MS });
     await page.waitForTimeout(Math.max(0, VISIT_MS - (Date.now() - start)));
+    if (settled) {
+      await page.waitForFunction(() => navigator.serviceWorker.controller, null,
+                                 { timeout: SETTLE_MS })
+        .catch(() => {
+          throw new Error(`no offline copy ${SETTLE_MS} ms after a visit of ${VISIT_MS} ms`);
+        });
+    }
     return { ...(await shown(page)), faults };
   } finally {
     await page.close();
@@ -166,7 +177,7 @@ describe('a new edition', { concurrency: true }, () => {
         return result;
       };
       try {
-        const first = log('first visit', await visit(profile, server.url));
+        const first = log('first visit', await visit(profile, server.url, { settled: true }));
         assert.ok(first.text.includes(OLD_TEXT), first.text);
         assert.ok(first.controlled, 'the offline copy is in place after the first visit');
         assert.deepEqual(first.faults, []);
