@@ -61,13 +61,9 @@ inline constexpr auto whole_screen_region = join(csi, "r");          // DECSTBM 
 inline constexpr auto normal_rendition = join(csi, "0m");            // SGR 0
 inline constexpr auto hide_cursor = join(csi, "?25l");               // DECTCEM
 inline constexpr auto show_cursor = join(csi, "?25h");               // DECTCEM
-inline constexpr auto default_cursor_shape = join(csi, "0 q");       // DECSCUSR 0
+inline constexpr auto default_cursor_shape = join(csi, "0 q");       // DECSCUSR 0 (see abilities)
 inline constexpr auto blinking_block_cursor = join(csi, "1 q");      // DECSCUSR 1
 inline constexpr auto blinking_underline_cursor = join(csi, "3 q");  // DECSCUSR 3
-
-// Attributes reset, default cursor shape, cursor shown: what gives a terminal back whatever it
-// showed, when nothing better is known.
-inline constexpr auto terminal_reset = join(normal_rendition, default_cursor_shape, show_cursor);
 
 // A number in decimal, without building a string for it.
 inline void append_number(std::string& out, int n) {

@@ -234,6 +234,7 @@ void FrameWriter::finish_cursor(const Frame& next, std::string& out) {
             out += sequence::blinking_block_cursor;
         }
         cursor_shape_ = next.cursor;
+        shape_sent_ = true;
     }
     if (!abilities_.cursor_visibility) return;
     if (!shown) {
@@ -351,6 +352,7 @@ std::string FrameWriter::release(const Frame& last) {
     }
     out += reset();
     forget_terminal_state();
+    shape_sent_ = false;
     return out;
 }
 
@@ -367,7 +369,13 @@ std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) con
 
 std::string FrameWriter::reset() const {
     std::string out(sequence::normal_rendition);
-    if (abilities_.cursor_shape) out += sequence::default_cursor_shape;
+    if (abilities_.cursor_shape && shape_sent_) {
+        if (abilities_.cursor_shape_reset.empty()) {
+            out += sequence::default_cursor_shape;
+        } else {
+            out += abilities_.cursor_shape_reset;
+        }
+    }
     if (abilities_.cursor_visibility) out += sequence::show_cursor;
     // Off whether or not a frame switched it on: harmless where it was never on.
     out += abilities_.keypad_off;

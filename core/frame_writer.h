@@ -54,10 +54,10 @@ class FrameWriter {
     bool notice_shown() const { return notice_shown_; }
 
     // Leaves the terminal usable by the shell: cursor at the frame's cursor position, shown with
-    // the default shape, attributes reset, keypad-transmit mode off.
+    // the user's own shape, attributes reset, keypad-transmit mode off.
     std::string release(const Frame& last);
-    // The part of release() that does not depend on a frame: terminal_reset for this
-    // terminal, keypad-transmit mode off.
+    // The part of release() that does not depend on a frame: attributes reset, the cursor
+    // shown, and given back its shape where a frame set one, keypad-transmit mode off.
     std::string reset() const;
 
     // The bytes that end the program from any moment after the last render, for a signal that
@@ -65,10 +65,6 @@ class FrameWriter {
     // cancelled, the scroll region reset, `last` painted with absolute moves and a full
     // attribute, then released. The writer itself is left as it was.
     std::string signal_ending(const Frame& last, TerminalSize size) const;
-
-    // Attributes reset, default cursor shape, cursor shown: what gives a terminal back
-    // whatever it showed, when nothing better is known.
-    static constexpr std::string_view terminal_reset = sequence::terminal_reset;
 
     // Any state the writer assumed about the terminal is dropped (another program wrote to it).
     void forget_terminal_state();
@@ -170,7 +166,10 @@ class FrameWriter {
     std::optional<Place> place_;
     std::optional<bool> cursor_visible_;
     std::optional<CursorShape> cursor_shape_;  // the shape last asked for, shown or not
-    int terminal_columns_ = 0;                 // size of the terminal at the last render
+    // A shape went out since the last release: the ending gives the user's back. A program
+    // that never showed its cursor leaves the shape alone, whatever the user had.
+    bool shape_sent_ = false;
+    int terminal_columns_ = 0;  // size of the terminal at the last render
     int terminal_rows_ = 0;
 };
 

@@ -32,6 +32,10 @@ struct ScreenAbilities {
     bool late_wrap = true;
     bool cursor_visibility = true;  // DECTCEM, CSI ?25 l/h
     bool cursor_shape = true;       // DECSCUSR, CSI n SP q
+    // What gives the cursor back the shape the terminal's user had, sent at every ending that
+    // follows a shape of ours. Empty: DECSCUSR 0, the shape the user chose in most terminals
+    // (xterm and urxvt take 0 as a blinking block, and get the steady one they start with).
+    std::string cursor_shape_reset;
     // Keypad-transmit mode: on while the program runs, so that the terminal sends the key
     // strings its description names; off at every ending.
     std::string keypad_on;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/control_sequences.h"
+
 // Last: the description's capability names are macros there.
 #include <term.h>
 
@@ -170,20 +172,42 @@ struct KnownTerminal {
     const char* TerminalEnvironment::*variable = nullptr;  // and, where given, this is set,
     int at_least = 0;                                      // where non-zero to this or more
     bool cursor_shape = false;                             // DECSCUSR, CSI n SP q
-    int colours = 0;                                       // as a description's "colors"
-    std::span<const KeyString> keys = {};                  // key strings it sends
+    // What gives the cursor its user's shape back, in place of the description's Se.
+    std::string_view cursor_shape_reset = {};
+    int colours = 0;                       // as a description's "colors"
+    std::span<const KeyString> keys = {};  // key strings it sends
 };
 
+// DECSCUSR 0, for the terminals that take it as the shape their user chose.
+constexpr std::string_view users_own_shape = sequence::default_cursor_shape;
+
 const KnownTerminal known_terminals[] = {
-    // kitty takes DECSCUSR, which xterm-kitty lacks as Ss, and has 24-bit colour.
-    {.family = "xterm-kitty", .cursor_shape = true, .colours = direct_colours},
-    // kitty under an xterm TERM that a user chose is kitty all the same.
+    // kitty takes DECSCUSR, which xterm-kitty lacks as Ss, 0 as its configured shape, and has
+    // 24-bit colour.
+    {.family = "xterm-kitty",
+     .cursor_shape = true,
+     .cursor_shape_reset = users_own_shape,
+     .colours = direct_colours},
+    // kitty under an xterm TERM that a user chose is kitty all the same, whose Se of 2 would
+    // override the shape its user configured.
     {.family = "xterm",
      .variable = &TerminalEnvironment::kitty_window_id,
      .cursor_shape = true,
+     .cursor_shape_reset = users_own_shape,
      .colours = direct_colours},
-    // urxvt has taken DECSCUSR since 9.21; rxvt-unicode and rxvt-unicode-256color lack Ss.
-    {.family = "rxvt-unicode", .cursor_shape = true},
+    // urxvt has taken DECSCUSR since 9.21; rxvt-unicode and rxvt-unicode-256color lack Ss. It
+    // takes 0 as a blinking block and has no reset to its resources: 2 is the steady block
+    // that it starts with (cursorBlink and cursorUnderline off), as measured in urxvt 9.30.
+    {.family = "rxvt-unicode", .cursor_shape = true, .cursor_shape_reset = "\x1b[2 q"},
+    // tmux takes 0 as "no shape set" and gives the terminal outside it that one's own reset;
+    // its description's Se of 2 would make the outer cursor a steady block.
+    {.family = "tmux", .cursor_shape_reset = users_own_shape},
+    // VTE takes 0 as the shape in its user's preferences; vte-256color's Se is a blinking
+    // block, and its terminals mostly go by TERM=xterm-256color, whose Se is a steady one.
+    {.family = "vte", .cursor_shape_reset = users_own_shape},
+    {.family = "xterm",
+     .variable = &TerminalEnvironment::vte_version,
+     .cursor_shape_reset = users_own_shape},
     // alacritty's keypad Enter is a line feed.
     {.family = "alacritty", .keys = alacritty_keys},
     // st's keys outside keypad-transmit mode, which its description leaves out.
@@ -209,6 +233,7 @@ bool recognised(const KnownTerminal& known, const TerminalEnvironment& environme
 // All that the known terminals add to this one's description.
 struct Additions {
     bool cursor_shape = false;
+    std::string_view cursor_shape_reset;
     int colours = 0;
     std::vector<KeyString> keys;
 };
@@ -218,10 +243,27 @@ Additions additions(const TerminalEnvironment& environment) {
     for (const KnownTerminal& known : known_terminals) {
         if (!recognised(known, environment)) continue;
         a.cursor_shape = a.cursor_shape || known.cursor_shape;
+        if (!known.cursor_shape_reset.empty()) a.cursor_shape_reset = known.cursor_shape_reset;
         a.colours = std::max(a.colours, known.colours);
         a.keys.insert(a.keys.end(), known.keys.begin(), known.keys.end());
     }
     return a;
+}
+
+// A DECSCUSR, CSI n SP q, with its parameter: the only reset that is sent as it stands.
+bool cursor_style(std::string_view bytes) {
+    if (!bytes.starts_with("\x1b[") || !bytes.ends_with(" q") || bytes.size() < 5) return false;
+    const std::string_view parameter = bytes.substr(2, bytes.size() - 4);
+    return std::all_of(parameter.begin(), parameter.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The cursor's reset: a known terminal's own, else the description's Se where it is a
+// DECSCUSR (xterm's is 2, the steady block it starts with, where 0 would make it blink), else
+// empty for DECSCUSR 0.
+std::string cursor_shape_reset(const std::string& description_reset, const Additions& added) {
+    if (!added.cursor_shape_reset.empty()) return std::string(added.cursor_shape_reset);
+    return cursor_style(description_reset) ? description_reset : std::string();
 }
 
 TerminalAbilities from_description(std::string_view term, bool truecolor_claimed,
@@ -244,6 +286,7 @@ TerminalAbilities from_description(std::string_view term, bool truecolor_claimed
     s.cursor_visibility = string_capability("civis").starts_with("\x1b[?25l") &&
                           string_capability("cnorm").find("\x1b[?25h") != std::string::npos;
     s.cursor_shape = string_capability("Ss") == "\x1b[%p1%d q" || added.cursor_shape;
+    s.cursor_shape_reset = cursor_shape_reset(string_capability("Se"), added);
     s.keypad_on = string_capability("smkx");
     s.keypad_off = string_capability("rmkx");
     for (const KeyCapability& k : key_capabilities) {
@@ -257,6 +300,7 @@ TerminalAbilities from_description(std::string_view term, bool truecolor_claimed
 // What is assumed of a terminal without a description it can be drawn by.
 TerminalAbilities fallback(std::string_view term, bool truecolor_claimed, const Additions& added) {
     TerminalAbilities a = TerminalAbilities::xterm_family(truecolor_claimed);
+    a.screen.cursor_shape_reset = cursor_shape_reset({}, added);
     if (added.colours > 0)
         a.screen.colours =
             std::max(a.screen.colours, colour_depth(added.colours, false, truecolor_claimed, term));

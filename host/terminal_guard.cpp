@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -14,14 +15,9 @@
 #include <exception>
 #include <iterator>
 
-#include "core/frame_writer.h"
-
 namespace qav::terminal_guard {
 
 namespace {
-
-// What gives the terminal its cursor and attributes back, whatever it showed last.
-constexpr std::string_view terminal_reset = FrameWriter::terminal_reset;
 
 // State the signal handlers need; only async-signal-safe operations touch it there.
 
@@ -77,11 +73,15 @@ bool handlers_installed = false;
 sigset_t handled_set;
 
 // The bytes that end the screen as end_program would (label row blanked, cursor at the
-// console's position, shown, attributes reset), kept ready for a signal: two buffers, the
-// handler reads the one not being written.
-constexpr std::size_t ending_capacity = 2048;
-char ending_bytes[2][ending_capacity];
-volatile sig_atomic_t ending_length[2] = {0, 0};
+// console's position, shown with its user's shape, attributes reset), kept ready for a signal:
+// two buffers, the handler reads the one not being written. Only that one is ever grown, and
+// neither is freed at exit, so that a handler can read its bytes at any moment.
+struct Ending {
+    char* bytes = nullptr;
+    std::size_t capacity = 0;
+    volatile sig_atomic_t length = 0;
+};
+Ending endings[2];
 volatile sig_atomic_t ending_current = -1;
 
 // False when the output is gone (a closed pipe, a hung-up terminal).
@@ -171,15 +171,15 @@ void write_bounded(const char* data, std::size_t size) {
 }
 
 // Written once at most: the screen's ending is not repeated by a later signal or abort.
+// Before the console has prepared one, nothing of ours that needs undoing has been sent.
 void write_ending() {
     if (drawing_on_terminal == 0) return;  // a transcript gets no terminal codes
     drawing_on_terminal = 0;
     const int current = ending_current;
     std::atomic_signal_fence(std::memory_order_acquire);
     if (current >= 0) {
-        write_bounded(ending_bytes[current], static_cast<std::size_t>(ending_length[current]));
-    } else {
-        write_bounded(terminal_reset.data(), terminal_reset.size());
+        const Ending& ending = endings[current];
+        write_bounded(ending.bytes, static_cast<std::size_t>(ending.length));
     }
 }
 
@@ -452,10 +452,18 @@ void give_back() {
 }
 
 void prepare_ending(std::string_view bytes) {
-    if (bytes.size() > ending_capacity) bytes = terminal_reset;
     const int next = ending_current == 0 ? 1 : 0;
-    std::memcpy(ending_bytes[next], bytes.data(), bytes.size());
-    ending_length[next] = static_cast<sig_atomic_t>(bytes.size());
+    Ending& ending = endings[next];
+    if (ending.bytes == nullptr || bytes.size() > ending.capacity) {
+        // Not the buffer a handler reads: that one is endings[ending_current].
+        constexpr std::size_t least = 2048;
+        const std::size_t capacity = std::max(bytes.size(), least);
+        delete[] ending.bytes;
+        ending.bytes = new char[capacity];
+        ending.capacity = capacity;
+    }
+    std::memcpy(ending.bytes, bytes.data(), bytes.size());
+    ending.length = static_cast<sig_atomic_t>(bytes.size());
     std::atomic_signal_fence(std::memory_order_release);
     ending_current = next;
 }

@@ -37,7 +37,7 @@ TEST(ControlSequences, BuildersSendTheShortestForm) {
         {built([](std::string& s) { scroll_up(s, 23); }), "\x1b[23S"},
         {built([](std::string& s) { scroll_region(s, 1, 24); }), "\x1b[1;24r"},
         {built([](std::string& s) { graphic_rendition(s, "0;37;44"); }), "\x1b[0;37;44m"},
-        {std::string(terminal_reset), "\x1b[0m\x1b[0 q\x1b[?25h"},
+        {std::string(default_cursor_shape), "\x1b[0 q"},
         {std::string(erase_display), "\x1b[2J"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.bytes, c.want);

@@ -155,6 +155,11 @@ void PtyTerminal::send_to_pipe(std::string_view bytes, std::chrono::milliseconds
     }
 }
 
+void PtyTerminal::close_pipe() {
+    if (input_pipe_ >= 0) ::close(input_pipe_);
+    input_pipe_ = -1;
+}
+
 bool PtyTerminal::pump(int timeout_ms) {
     if (!reading_) {
         ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);

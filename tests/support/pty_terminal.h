@@ -57,6 +57,8 @@ class PtyTerminal {
     // deadline; a program that has ended simply takes no more.
     void send_to_pipe(std::string_view bytes,
                       std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Closes that pipe: the program's input ends.
+    void close_pipe();
     // Takes the program's output until `done` holds or the time is up; true when it held.
     bool wait_until(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::milliseconds(5000));

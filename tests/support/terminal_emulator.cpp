@@ -29,6 +29,7 @@ int settermprop(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->set_cursor_visible(value->boolean != 0);
     if (prop == VTERM_PROP_CURSORSHAPE) self->set_cursor_shape(value->number);
+    if (prop == VTERM_PROP_CURSORBLINK) self->set_cursor_blinks(value->boolean != 0);
     return 1;
 }
 

@@ -62,6 +62,8 @@ class TerminalEmulator {
     int cursor_shape() const {  // 1 block, 2 underline, 3 bar (libvterm's numbering)
         return cursor_shape_;
     }
+    // DECSCUSR's blink as libvterm takes it, as xterm does: 0 and the odd shapes blink.
+    bool cursor_blinks() const { return cursor_blinks_; }
     int bells() const { return bells_; }
     // Keypad-transmit mode as xterm-like descriptions switch it: DECCKM and DECKPAM.
     bool keypad_transmit() const { return cursor_keys_application_ && keypad_application_; }
@@ -75,6 +77,7 @@ class TerminalEmulator {
     // Callbacks from the emulator.
     void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
     void set_cursor_shape(int shape) { cursor_shape_ = shape; }
+    void set_cursor_blinks(bool blinks) { cursor_blinks_ = blinks; }
     void ring() { ++bells_; }
 
   private:
@@ -98,6 +101,7 @@ class TerminalEmulator {
     int bottom_margin_;
     bool cursor_visible_ = true;
     int cursor_shape_ = 1;
+    bool cursor_blinks_ = false;  // a steady block, as xterm and urxvt start
     int bells_ = 0;
     bool cursor_keys_application_ = false;
     bool keypad_application_ = false;

@@ -209,7 +209,7 @@ TEST(FrameWriter, SignalEndingLandsFromAScrollCutShort) {
     emulator.feed(ending);
     EXPECT_EQ(emulator.difference(last), "");
     EXPECT_EQ(std::pair(emulator.cursor_row(), emulator.cursor_column()), (std::pair{12, 7}));
-    EXPECT_TRUE(ending.ends_with(FrameWriter::terminal_reset));
+    EXPECT_TRUE(ending.ends_with(writer.reset()));
     EXPECT_EQ(writer.render(frame, {80, 25}), "") << "the writer still knows what is shown";
 }
 

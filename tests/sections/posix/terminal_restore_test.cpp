@@ -9,7 +9,6 @@
 #include <iterator>
 #include <string>
 
-#include "core/frame_writer.h"
 #include "tests/support/pty_terminal.h"
 
 namespace qav {
@@ -180,7 +179,8 @@ TEST(TerminalRestore, StalledTerminalCannotHoldAnEnding) {
         const std::string& raw = t.raw_output();
         const std::size_t ending = raw.rfind('\x18');
         ASSERT_NE(ending, std::string::npos);
-        EXPECT_NE(raw.find(FrameWriter::terminal_reset, ending), std::string::npos);
+        // xterm-256color's reset: attributes, its Se for the entry line's cursor, the cursor shown.
+        EXPECT_NE(raw.find("\x1b[0m\x1b[2 q\x1b[?25h", ending), std::string::npos);
         EXPECT_EQ(raw.find("\x1b[2J", ending), std::string::npos);
         EXPECT_TRUE(t.cursor_visible());
         EXPECT_EQ(t.cursor_row(), 24);

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/menu.h"
@@ -220,6 +223,94 @@ TEST(TerminalsEndToEnd, XtermShowsBrownFromThePalette) {
             << std::hex << t.foreground_rgb(8, 22);
         t.send("30\r");
         ASSERT_TRUE(WIFEXITED(t.wait_exit()));
+    }
+}
+
+// The cursor shapes (DECSCUSR, CSI n SP q) in the bytes, in order.
+std::vector<std::string> cursor_shapes(const std::string& bytes) {
+    static const std::regex shape("\x1b\\[[0-9]* q");
+    std::vector<std::string> shapes;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), shape);
+         it != std::sregex_iterator(); ++it)
+        shapes.push_back(it->str());
+    return shapes;
+}
+
+// Every ending after the entry line's blinking underline gives the cursor its user's shape
+// back: the exit entry, a break, the input's end inside the entry line, a signal. xterm and
+// urxvt take DECSCUSR 0 as a blinking block, as the emulator here does, and start with a
+// steady one: they get that. kitty and alacritty take 0 as their user's shape, and get 0.
+TEST(TerminalsEndToEnd, EveryEndingGivesTheCursorItsUsersShape) {
+    struct Terminal {
+        const char* term;
+        std::vector<std::string> environment;
+        bool bce;
+        const char* reset;
+    };
+    const Terminal terminals[] = {
+        {"xterm", {"XTERM_VERSION=XTerm(379)"}, true, "\x1b[2 q"},
+        {"rxvt-unicode-256color", {}, true, "\x1b[2 q"},
+        {"xterm-kitty", {"KITTY_WINDOW_ID=1"}, false, "\x1b[0 q"},
+        {"alacritty", {}, true, "\x1b[0 q"},
+    };
+    enum class Ending { exit_entry, break_key, end_of_input, sigterm };
+    const std::pair<Ending, const char*> endings[] = {
+        {Ending::exit_entry, "the exit entry"},
+        {Ending::break_key, "a break"},
+        {Ending::end_of_input, "the input ended in the entry line"},
+        {Ending::sigterm, "SIGTERM"},
+    };
+    const std::string prompt = "                             Your answer is";
+    for (const Terminal& d : terminals) {
+        for (const auto& [ending, what] : endings) {
+            SCOPED_TRACE(std::string(d.term) + ", " + what);
+            PtyTerminal::Options options;
+            options.term = d.term;
+            options.environment = d.environment;
+            options.back_colour_erase = d.bce;
+            options.input_from_pipe = ending == Ending::end_of_input;
+            PtyTerminal t(QAVWORDS_PATH, options);
+            ASSERT_TRUE(t.wait_until([&] {
+                return t.row(24) == prompt && t.emulator().received("CSI SP q");
+            })) << "no entry line with its cursor shape; the screen:\n"
+                << t.screen_text();
+            ASSERT_TRUE(t.emulator().cursor_blinks());
+            const std::size_t before = t.bytes_received();
+            switch (ending) {
+                case Ending::exit_entry:
+                    t.send("30\r");
+                    break;
+                case Ending::break_key:
+                    t.send("\x03");
+                    ASSERT_TRUE(t.wait_for_row(24, "Hit any key to return to system"))
+                        << t.screen_text();
+                    // Keys in the short pause before the question are thrown away.
+                    for (int i = 0; i < 50 && t.running(); ++i) {
+                        t.send("x");
+                        t.settle(100ms);
+                    }
+                    break;
+                case Ending::end_of_input:
+                    t.close_pipe();
+                    break;
+                case Ending::sigterm:
+                    t.signal(SIGTERM);
+                    break;
+            }
+            const int status = t.wait_exit();
+            if (ending == Ending::sigterm) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+            } else {
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), ending == Ending::end_of_input ? 1 : 0);
+            }
+            EXPECT_EQ(cursor_shapes(t.raw_output().substr(before)),
+                      std::vector<std::string>{d.reset});
+            EXPECT_TRUE(t.cursor_visible());
+            // A block, steady after 2; 0 blinks in this emulator as in xterm, not in kitty.
+            EXPECT_EQ(t.cursor_shape(), 1);
+            EXPECT_EQ(t.emulator().cursor_blinks(), std::string_view(d.reset) == "\x1b[0 q");
+        }
     }
 }
 
