@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -184,7 +186,7 @@ TEST(TerminalDescription, KeysDecodeAsTheTerminalMeansThem) {
         {"st-256color", "\x1b[4~", sc(scan::end)},
         {"st-256color", "\x1bOP", sc(scan::f1)},
         {"st-256color", "\x1b[1;2P", sc(scan::shift_f1)},
-        {"st-256color", "\x1bOM", ch(13)},
+        {"st-256color", "\r", ch(13)},  // keypad Enter, as st 0.9 sends it: not its kent
         // Elsewhere a bare CSI P stays F1, as the built-in table reads it.
         {"xterm-256color", "\x1b[P", sc(scan::f1)},
         {"no-such-terminal", "\x1b[P", sc(scan::f1)},
@@ -228,6 +230,72 @@ TEST(TerminalDescription, KeysDecodeAsTheTerminalMeansThem) {
         while (auto k = decoder.next_key()) keys.push_back(*k);
         EXPECT_EQ(keys, std::vector<Key>{c.key});
         EXPECT_FALSE(decoder.has_partial());
+    }
+}
+
+// What each terminal sent for the entry line's keys in keypad-transmit mode, as the real-terminal
+// suite (tests/terminals) recorded it in Debian's xterm 379, st 0.9, urxvt 9.30, alacritty 0.11,
+// kitty 0.26, and GNU screen 4.9 and tmux 3.3a inside xterm, each under the environment it gave
+// its programs: every string is the key that was pressed.
+TEST(TerminalDescription, RecordedKeysDecodeAsTheKeysPressed) {
+    const Key pressed[] = {sc(scan::left),
+                           sc(scan::right),
+                           sc(scan::home),
+                           sc(scan::end),
+                           sc(scan::insert),
+                           sc(scan::del),
+                           ch(8),
+                           sc(scan::ctrl_left),
+                           sc(scan::ctrl_right),
+                           sc(scan::ctrl_end),
+                           sc(scan::f1),
+                           sc(scan::up),
+                           ch(9),
+                           ch(13)};
+    const char* const names[] = {"Left", "Right",     "Home",      "End",         "Ins",
+                                 "Del",  "Backspace", "Ctrl+Left", "Ctrl+Right",  "Ctrl+End",
+                                 "F1",   "Up",        "Tab",       "keypad Enter"};
+    static_assert(std::size(names) == std::size(pressed));
+    struct Recorded {
+        TerminalEnvironment environment;
+        std::array<const char*, std::size(pressed)> bytes;
+    };
+    const Recorded recorded[] = {
+        {{.term = "xterm", .xterm_version = "XTerm(379)"},
+         {"\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[2~", "\x1b[3~", "\x7f", "\x1b[1;5D",
+          "\x1b[1;5C", "\x1b[1;5F", "\x1bOP", "\x1bOA", "\t", "\x1bOM"}},
+        {{"st-256color"},
+         {"\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[2~", "\x1b[3~", "\x7f", "\x1b[1;5D",
+          "\x1b[1;5C", "\x1b[1;5F", "\x1bOP", "\x1bOA", "\t", "\r"}},
+        // urxvt: its smkx is only ESC =, so its cursor keys stay CSI; rxvt's own Home, End,
+        // F1 and modifier forms.
+        {{"rxvt-unicode-256color", "rxvt-xpm"},
+         {"\x1b[D", "\x1b[C", "\x1b[7~", "\x1b[8~", "\x1b[2~", "\x1b[3~", "\x7f", "\x1bOd",
+          "\x1bOc", "\x1b[8^", "\x1b[11~", "\x1b[A", "\t", "\x1bOM"}},
+        {{"alacritty", "truecolor"},
+         {"\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[2~", "\x1b[3~", "\x7f", "\x1b[1;5D",
+          "\x1b[1;5C", "\x1b[1;5F", "\x1bOP", "\x1bOA", "\t", "\n"}},
+        {{.term = "xterm-kitty", .colorterm = "truecolor", .kitty_window_id = "1"},
+         {"\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[2~", "\x1b[3~", "\x7f", "\x1b[1;5D",
+          "\x1b[1;5C", "\x1b[1;5F", "\x1bOP", "\x1bOA", "\t", "\r"}},
+        {{.term = "screen.xterm-256color", .xterm_version = "XTerm(379)"},
+         {"\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[2~", "\x1b[3~", "\x7f", "\x1b[1;5D",
+          "\x1b[1;5C", "\x1b[1;5F", "\x1bOP", "\x1bOA", "\t", "\x1bOM"}},
+        {{.term = "tmux-256color", .xterm_version = "XTerm(379)"},
+         {"\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[2~", "\x1b[3~", "\x7f", "\x1b[1;5D",
+          "\x1b[1;5C", "\x1b[1;5F", "\x1bOP", "\x1bOA", "\t", "\x1bOM"}},
+    };
+    for (const Recorded& r : recorded) {
+        const std::vector<KeyString> described = read_terminal_abilities(r.environment).keys;
+        for (std::size_t i = 0; i < std::size(pressed); ++i) {
+            SCOPED_TRACE(std::string(r.environment.term) + " " + names[i]);
+            KeyDecoder decoder(described);
+            decoder.feed(r.bytes[i]);
+            std::vector<Key> keys;
+            while (auto k = decoder.next_key()) keys.push_back(*k);
+            EXPECT_EQ(keys, std::vector<Key>{pressed[i]});
+            EXPECT_FALSE(decoder.has_partial());
+        }
     }
 }
 
