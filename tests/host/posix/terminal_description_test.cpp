@@ -238,20 +238,20 @@ TEST(TerminalDescription, KeysDecodeAsTheTerminalMeansThem) {
 // kitty 0.26, and GNU screen 4.9 and tmux 3.3a inside xterm, each under the environment it gave
 // its programs: every string is the key that was pressed.
 TEST(TerminalDescription, RecordedKeysDecodeAsTheKeysPressed) {
-    const Key pressed[] = {sc(scan::left),
-                           sc(scan::right),
-                           sc(scan::home),
-                           sc(scan::end),
-                           sc(scan::insert),
-                           sc(scan::del),
-                           ch(8),
-                           sc(scan::ctrl_left),
-                           sc(scan::ctrl_right),
-                           sc(scan::ctrl_end),
-                           sc(scan::f1),
-                           sc(scan::up),
-                           ch(9),
-                           ch(13)};
+    static const Key pressed[] = {sc(scan::left),
+                                  sc(scan::right),
+                                  sc(scan::home),
+                                  sc(scan::end),
+                                  sc(scan::insert),
+                                  sc(scan::del),
+                                  ch(8),
+                                  sc(scan::ctrl_left),
+                                  sc(scan::ctrl_right),
+                                  sc(scan::ctrl_end),
+                                  sc(scan::f1),
+                                  sc(scan::up),
+                                  ch(9),
+                                  ch(13)};
     const char* const names[] = {"Left", "Right",     "Home",      "End",         "Ins",
                                  "Del",  "Backspace", "Ctrl+Left", "Ctrl+Right",  "Ctrl+End",
                                  "F1",   "Up",        "Tab",       "keypad Enter"};
