@@ -13,6 +13,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
+import { minify } from 'terser';
+
 import { firstScreen } from './first-screen.mjs';
 import { iconPicture, screenPicture, rgbOf } from './pictures.mjs';
 
@@ -42,7 +44,7 @@ rmSync(arg.out, { recursive: true, force: true });
 mkdirSync(join(arg.out, 'licenses'), { recursive: true });
 
 const copy = (from, to) => copyFileSync(from, join(arg.out, to));
-writeFileSync(join(arg.out, 'index.html'), page());
+writeFileSync(join(arg.out, 'index.html'), await page());
 const fontPackage = join(arg.modules, '@fontsource/dejavu-mono');
 copy(join(fontPackage, 'LICENSE'), 'licenses/dejavu-fonts.txt');
 for (const file of programFiles) copy(join(arg.programs, file), file);
@@ -150,11 +152,12 @@ function contentNamed(file) {
 }
 
 // The page in one file, so that its script is compiled while the page is still arriving and
-// the program's files are on their way, with no request of its own to wait for.
-function page() {
-  const glue = `\n${readFileSync(join(arg.programs, 'papertrove.js'), 'utf8')}`;
-  const script = `\n${readFileSync(join(arg.page, 'page.js'), 'utf8')}`;
-  const offline = `\n${readFileSync(join(arg.page, 'offline.js'), 'utf8')}`;
+// the program's files are on their way, with no request of its own to wait for. The scripts go
+// in minified: smaller to send, and less for the browser to parse before the first screen.
+async function page() {
+  const glue = await minified(readFileSync(join(arg.programs, 'papertrove.js'), 'utf8'), false);
+  const script = await minified(readFileSync(join(arg.page, 'page.js'), 'utf8'), true);
+  const offline = await minified(readFileSync(join(arg.page, 'offline.js'), 'utf8'), true);
   const style = readFileSync(join(arg.page, 'page.css'), 'utf8');
   for (const [name, text] of [['glue', glue], ['script', script], ['offline', offline],
                               ['style', style]]) {
@@ -174,6 +177,13 @@ function page() {
     throw new Error('build-site: index.html lacks a place the build fills');
   }
   return html;
+}
+
+// A script without its comments and blanks, its local names shortened. A classic script keeps
+// its top-level names, which other scripts of the page use (the glue's qavCreateProgram).
+async function minified(code, module) {
+  const result = await minify(code, { module, ecma: 2020, compress: { passes: 2 } });
+  return result.code;
 }
 
 // The policy lets run exactly the scripts written into the page.
