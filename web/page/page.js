@@ -14,7 +14,17 @@ const NAME_SHOWN = 40;
 const $ = (id) => document.getElementById(id);
 const status = $('status');
 const again = $('again');
-const entry = $('entry');
+// The text box that takes the keys. It goes into the page once the first screen is painted: a
+// text box in the page when it has been parsed has the browser look over its form fields
+// (autofill) with a layout of its own, before the programs' code has its turn.
+const entry = document.createElement('input');
+for (const [name, value] of Object.entries({
+  id: 'entry', type: 'text', 'aria-label': 'Entry line', 'aria-describedby': 'hint',
+  'aria-keyshortcuts': 'F6', autocomplete: 'off', autocapitalize: 'off', autocorrect: 'off',
+  spellcheck: 'false', enterkeyhint: 'enter',
+})) {
+  entry.setAttribute(name, value);
+}
 const keyButtons = [$('labels'), $('break')];
 
 // DOS names have no case; no name at all is the first program.
@@ -657,6 +667,7 @@ async function main() {
   $('sound').addEventListener('mousedown', (e) => e.preventDefault());
 
   afterFirstPaint.push(() => {
+    $('frame').append(entry);
     speaker.load();
     if (qav.exitCode === null && document.activeElement === document.body) {
       entry.focus({ preventScroll: true });
