@@ -2,54 +2,8 @@
 
 namespace qav {
 
-void CellOutput::print_line(std::string_view text) {
-    screen_.print(text);
-    screen_.end_line();
-}
-
-void CellOutput::print_inline(std::string_view text) {
-    screen_.print(text);
-}
-
-void CellOutput::echo(std::string_view text) {
-    for (char c : text) screen_.write_character(static_cast<std::uint8_t>(c));
-}
-
-void CellOutput::end_line() {
-    screen_.end_line();
-}
-
-void CellOutput::beep() {
-    ++pending_bells_;
-}
-
-void CellOutput::show_cursor(int row, int column, CursorShape shape) {
-    cursor_row_ = row;
-    cursor_column_ = column;
-    cursor_shape_ = shape;
-}
-
-void CellOutput::hide_cursor() {
-    cursor_shape_ = CursorShape::Hidden;
-}
-
-Frame CellOutput::current_frame() const {
-    Frame frame;
-    frame.cells = screen_.cells();
-    if (cursor_shape_ == CursorShape::Hidden) {
-        frame.cursor_row = screen_.cursor_row();
-        frame.cursor_column = screen_.cursor_column();
-    } else {
-        frame.cursor_row = cursor_row_;
-        frame.cursor_column = cursor_column_;
-    }
-    frame.cursor = cursor_shape_;
-    return frame;
-}
-
 void CellOutput::present() {
-    const int bells = screen_.take_bells() + pending_bells_;
-    pending_bells_ = 0;
+    const int bells = take_bells();
     screen_.take_scrolls();  // a host of cells redraws changed rows; scrolls are no cheaper
     const Frame frame = current_frame();
     if (!host_.screen_fits()) {
@@ -74,7 +28,7 @@ bool CellOutput::screen_hidden() const {
 }
 
 void CellOutput::release() {
-    cursor_shape_ = CursorShape::Hidden;
+    hide_cursor();
     present();
 }
 

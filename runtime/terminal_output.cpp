@@ -5,59 +5,13 @@
 namespace qav {
 
 TerminalOutput::TerminalOutput(Host& host, TextScreen& screen)
-    : host_(host), screen_(screen), writer_(host.abilities().screen) {
+    : ScreenOutput(host, screen), writer_(host.abilities().screen) {
     // Until the first frame, a signal's ending is what gives this terminal back.
     host_.prepare_signal_ending(writer_.reset());
 }
 
-void TerminalOutput::print_line(std::string_view text) {
-    screen_.print(text);
-    screen_.end_line();
-}
-
-void TerminalOutput::print_inline(std::string_view text) {
-    screen_.print(text);
-}
-
-void TerminalOutput::echo(std::string_view text) {
-    for (char c : text) screen_.write_character(static_cast<std::uint8_t>(c));
-}
-
-void TerminalOutput::end_line() {
-    screen_.end_line();
-}
-
-void TerminalOutput::beep() {
-    ++pending_bells_;
-}
-
-void TerminalOutput::show_cursor(int row, int column, CursorShape shape) {
-    cursor_row_ = row;
-    cursor_column_ = column;
-    cursor_shape_ = shape;
-}
-
-void TerminalOutput::hide_cursor() {
-    cursor_shape_ = CursorShape::Hidden;
-}
-
-Frame TerminalOutput::current_frame() const {
-    // The cells copied in as the frame is made, not blanked first and then copied over.
-    Frame frame{screen_.cells()};
-    if (cursor_shape_ == CursorShape::Hidden) {
-        frame.cursor_row = screen_.cursor_row();
-        frame.cursor_column = screen_.cursor_column();
-    } else {
-        frame.cursor_row = cursor_row_;
-        frame.cursor_column = cursor_column_;
-    }
-    frame.cursor = cursor_shape_;
-    return frame;
-}
-
 void TerminalOutput::present() {
-    const int bells = screen_.take_bells() + pending_bells_;
-    pending_bells_ = 0;
+    const int bells = take_bells();
     Frame frame = current_frame();
     frame.scrolled = screen_.take_scrolls();
     const TerminalSize size = host_.terminal_size();
@@ -88,7 +42,7 @@ bool TerminalOutput::screen_hidden() const {
 }
 
 void TerminalOutput::release() {
-    cursor_shape_ = CursorShape::Hidden;
+    hide_cursor();
     present();
     host_.write_output(writer_.release(current_frame()));
 }
