@@ -1,13 +1,10 @@
 #include "core/number_syntax.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <string>
-#include <system_error>
 
-#include "core/std_compat.h"
+#include "core/decimal_to_double.h"
 
 namespace qav {
 namespace {
@@ -86,25 +83,6 @@ Reading read_base(std::string_view line, std::size_t& pos) {
     return r;
 }
 
-// Converts 0.<digits> x 10^exponent, digits without leading zeros, in one correctly rounded
-// step, by the text that from_chars reads.
-double convert_decimal(const std::string& digits, std::int64_t exponent) {
-    if (digits.empty()) return 0;
-    // 0.1 <= 0.<digits> < 1, so beyond these bounds the result is infinite or zero anyway;
-    // clamping keeps the text short and the exponent inside what the parse can read.
-    constexpr std::int64_t bound = 100'000;
-    if (exponent > bound) return std::numeric_limits<double>::infinity();
-    if (exponent < -bound) return 0;
-    std::string text = "0." + digits + "e" + std::to_string(exponent);
-    double v = 0;
-    auto [end, ec] = parse_double(text.data(), text.data() + text.size(), v);
-    (void)end;
-    if (ec == std::errc::result_out_of_range) {
-        return exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
-    return v;
-}
-
 // A decimal number with pos behind the leading blanks. Blanks inside are ignored; pos ends
 // on the first character that is not part of the number (never on a blank).
 Reading read_decimal(std::string_view line, std::size_t& pos) {
@@ -171,7 +149,7 @@ Reading read_decimal(std::string_view line, std::size_t& pos) {
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     std::int64_t exponent = point_exp + (exp_negative ? -exp_value : exp_value);
     Reading r;
-    double magnitude = convert_decimal(digits, exponent);
+    double magnitude = decimal_to_double(digits, exponent);
     r.value = negative ? -magnitude : magnitude;
     r.integral = !seen_point && !seen_exponent;
     return r;
