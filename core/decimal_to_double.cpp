@@ -47,7 +47,11 @@ class Natural {
             }
             if (carry) limbs_.push_back(carry);
         }
-        limbs_.insert(limbs_.begin(), whole, 0);
+        // Whole limbs by moving up: a plain loop is a fraction of the code of vector::insert.
+        const std::size_t size = limbs_.size();
+        limbs_.resize(size + whole);
+        for (std::size_t i = size; i-- > 0;) limbs_[i + whole] = limbs_[i];
+        for (std::size_t i = 0; i < whole; ++i) limbs_[i] = 0;
     }
 
     friend int compare(const Natural& a, const Natural& b) {
