@@ -20,7 +20,9 @@ target_link_options(papertrove PRIVATE
   # two thirds of the glue code and its start-up go with it.
   -sFILESYSTEM=0
   # The small allocator: the programs allocate little and briefly.
-  -sMALLOC=emmalloc)
+  -sMALLOC=emmalloc
+  # The glue reads only what the page gives it (the rest is the page's own, web_host.js).
+  "-sINCOMING_MODULE_JS_API=['instantiateWasm','onAbort']")
 
 # Prints the code page's glyphs, so that the font carries exactly those.
 add_executable(qav_cp437_glyphs web/cp437_glyphs.cpp)
