@@ -104,6 +104,11 @@ describe('the page', () => {
       assert.ok(await page.isVisible('#cursor'));
       assert.deepEqual(await page.evaluate(() => document.getElementById('cursor').getAnimations()
         .map((a) => [a.animationName, a.playState])), [['blink', 'running']]);
+      // What the page sets up once the first screen is painted (the text box, the focus) is
+      // done, and drawn, before the waiting is measured; on a loaded machine it can come late.
+      await page.waitForFunction(() => document.activeElement?.id === 'entry');
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() =>
+        requestAnimationFrame(done))));
       await page.evaluate(() => {
         window.callbacks = 0;
         for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
@@ -122,8 +127,11 @@ describe('the page', () => {
       await page.waitForTimeout(2000);
       const after = await counts();
       assert.equal(await page.evaluate(() => window.callbacks), 0, 'no timer or frame callback');
-      assert.ok(after.RecalcStyleCount - before.RecalcStyleCount <= 1, 'no style animation');
-      assert.ok(after.LayoutCount - before.LayoutCount <= 1, 'no layout');
+      assert.ok(after.RecalcStyleCount - before.RecalcStyleCount <= 1,
+                `no style animation: ${after.RecalcStyleCount - before.RecalcStyleCount} ` +
+                'style recalculations');
+      assert.ok(after.LayoutCount - before.LayoutCount <= 1,
+                `no layout: ${after.LayoutCount - before.LayoutCount} layouts`);
     }));
 
   test('chooses the program from the address', async () => {
