@@ -138,8 +138,6 @@ double decimal_to_double(std::string_view digits, std::int64_t exponent) {
     const auto count = static_cast<std::int64_t>(digits.size());
     const std::int64_t scale = exponent - count;  // value = digits x 10^scale
 
-    // A guess within a few steps of the result: the first 19 digits, scaled by exact powers
-    // of ten, each step rounded.
     constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -148,6 +146,18 @@ double decimal_to_double(std::string_view digits, std::int64_t exponent) {
     for (std::int64_t i = 0; i < leading; ++i) {
         head = head * 10 + static_cast<std::uint64_t>(digits[static_cast<std::size_t>(i)] - '0');
     }
+    // At most 15 digits are exact in a double, and so is 10^22 and every power below it: one
+    // product or quotient of the two is then rounded once, to the nearest, and is the answer.
+    // Every answer typed at a menu is such a number, and takes no memory this way.
+    constexpr std::int64_t exact_digits = 15, exact_power = 22;
+    if (count <= exact_digits && scale >= -exact_power && scale <= exact_power) {
+        const double whole = static_cast<double>(head);
+        const double power = powers[scale < 0 ? -scale : scale];
+        return scale < 0 ? whole / power : whole * power;
+    }
+
+    // Else a guess within a few steps of the result: the first 19 digits, scaled by exact
+    // powers of ten, each step rounded.
     double guess = static_cast<double>(head);
     for (std::int64_t p = exponent - leading; p != 0;) {
         const std::int64_t step = std::min<std::int64_t>(p < 0 ? -p : p, 22);

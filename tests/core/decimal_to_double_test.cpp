@@ -130,6 +130,14 @@ TEST(DecimalToDouble, AgreesWithFromCharsOnRandomTexts) {
             digits.push_back(static_cast<char>('0' + pick(0, 9)));
         expect_same_bits(digits, pick(-340, 320));
     }
+    // Up to 15 digits within 22 powers of ten of a whole number: the one-step path.
+    for (int i = 0; i < 20'000; ++i) {
+        const std::int64_t length = pick(1, 15);
+        std::string digits;
+        for (std::int64_t d = 0; d < length; ++d)
+            digits.push_back(static_cast<char>('0' + pick(0, 9)));
+        expect_same_bits(digits, length + pick(-22, 22));
+    }
     for (int i = 0; i < 20'000; ++i) {
         const double v = std::bit_cast<double>(random() & 0x7fff'ffff'ffff'ffffu);
         if (!std::isfinite(v) || v == 0) continue;
