@@ -75,7 +75,9 @@ class Screen {
       rows.append(row);
       this.rows.push(row);
     }
-    this.clear();
+    // Empty until the program's first frame fills every row: blank rows laid out before it
+    // would be work on the thread the programs' code waits for.
+    this.text = Array(ROWS).fill(' '.repeat(COLUMNS));
   }
 
   // Blank in light grey on black, as a program finds the screen.
