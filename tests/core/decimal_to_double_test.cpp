@@ -15,11 +15,19 @@
 namespace qav {
 namespace {
 
+// libc++ 14 has no floating-point from_chars: there the comparisons skip themselves.
+#if defined(__cpp_lib_to_chars)
+constexpr bool can_compare = true;
+#else
+constexpr bool can_compare = false;
+#endif
+
 // What a correctly rounding from_chars makes of 0.<digits>e<exponent>: the value, infinity
 // for a text past the largest double, zero for one below the least.
 double by_from_chars(const std::string& digits, std::int64_t exponent) {
     const std::string text =
         "0." + (digits.empty() ? "0" : digits) + "e" + std::to_string(exponent);
+#if defined(__cpp_lib_to_chars)
     double value = -42;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     EXPECT_EQ(end, text.data() + text.size()) << text;
@@ -28,6 +36,10 @@ double by_from_chars(const std::string& digits, std::int64_t exponent) {
     }
     EXPECT_EQ(ec, std::errc{}) << text;
     return value;
+#else
+    ADD_FAILURE() << "no from_chars to hold " << text << " against";
+    return 0;
+#endif
 }
 
 void expect_same_bits(const std::string& digits, std::int64_t exponent) {
@@ -36,12 +48,6 @@ void expect_same_bits(const std::string& digits, std::int64_t exponent) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
         << "0." << digits << "e" << exponent << ": " << got << " instead of " << want;
 }
-
-#if defined(__cpp_lib_to_chars)
-constexpr bool can_compare = true;
-#else
-constexpr bool can_compare = false;
-#endif
 
 // Half the least double, 2^-1075, to the last digit: a tie between zero and the least double.
 constexpr char half_least[] =
