@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/control_sequences.h"
 #include "core/cp437.h"
@@ -247,6 +248,13 @@ void FrameWriter::finish_cursor(const Frame& next, std::string& out) {
 
 std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells) {
     std::string out;
+    if (paint_frame(next, size, bells, true, out)) finish_cursor(next, out);
+    return out;
+}
+
+bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells, bool search,
+                              std::string& out) {
+    rendered_size_ = size;
     if (!keypad_set_) {
         out += abilities_.keypad_on;
         keypad_set_ = true;
@@ -265,7 +273,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
             cursor_visible_ = false;
         }
         for (int i = 0; i < bells; ++i) out += sequence::bell;
-        return out;
+        return false;
     }
     notice_shown_ = false;
     terminal_columns_ = size.columns;
@@ -295,7 +303,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
         const auto could_win = [&best_size](int least) {
             return best_size > static_cast<std::size_t>(least);
         };
-        if (could_win(std::min(prices_.erase_display(), prices_.cheapest_scroll()))) {
+        if (search && could_win(std::min(prices_.erase_display(), prices_.cheapest_scroll()))) {
             // The other ways each start from what the terminal showed before the diff, on a
             // copy, and the one that sends the fewest bytes is kept.
             FrameWriter before = *this;
@@ -337,8 +345,7 @@ std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells)
         hide_cursor(out);
     out += best_body;
     for (int i = 0; i < bells; ++i) out += sequence::bell;
-    finish_cursor(next, out);
-    return out;
+    return true;
 }
 
 std::string FrameWriter::release(const Frame& last) {
@@ -356,19 +363,74 @@ std::string FrameWriter::release(const Frame& last) {
     return out;
 }
 
-std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) const {
+// An ending is sent once, so its cells go as a plain diff: no clear or scroll is weighed, and
+// the paint depends on nothing but the rows where `last` differs from what is shown.
+FrameWriter::EndingPaint FrameWriter::ending_paint(const Frame& last, TerminalSize size) const {
     FrameWriter writer = *this;
     writer.forget_terminal_state();
+    EndingPaint paint;
     // CAN ends a sequence cut short; the scroll region is the whole screen again.
-    std::string out(sequence::cancel);
-    if (abilities_.scroll_region) out += sequence::whole_screen_region;
-    out += writer.render(last, size);
-    out += writer.release(last);
+    paint.bytes = sequence::cancel;
+    if (abilities_.scroll_region) paint.bytes += sequence::whole_screen_region;
+    if (writer.paint_frame(last, size, 0, false, paint.bytes)) {
+        if (abilities_.cursor_visibility) writer.hide_cursor(paint.bytes);
+        paint.place = writer.place_;
+    } else {
+        paint.below_notice = true;
+    }
+    return paint;
+}
+
+void FrameWriter::append_ending_finish(const EndingPaint& paint, int row, int column,
+                                       std::string& out) const {
+    if (paint.below_notice) {
+        out += sequence::carriage_return;
+        out += sequence::line_feed;
+    } else {
+        append_move(paint.place, row, std::min(column, screen_columns), out);
+    }
+    append_reset(out);
+}
+
+std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) const {
+    const EndingPaint paint = ending_paint(last, size);
+    std::string out = paint.bytes;
+    append_ending_finish(paint, last.cursor_row, last.cursor_column, out);
     return out;
 }
 
+std::string_view FrameWriter::last_frame_ending(std::optional<Cell> blank, int row, int column) {
+    const EndingInputs inputs{blank,    rendered_size_.columns, rendered_size_.rows,
+                              painted_, notice_shown_,          keypad_set_};
+    const Cell* bottom_row = shown_.data() + (screen_rows - 1) * screen_columns;
+    // Only the bottom row can differ from what is shown, unless a row is stale: then the paint
+    // is made every time.
+    const bool none_stale = std::memchr(stale_rows_.data(), true, stale_rows_.size()) == nullptr;
+    if (!none_stale || ending_.inputs != inputs ||
+        std::memcmp(ending_.bottom_row.data(), bottom_row, sizeof ending_.bottom_row) != 0) {
+        Frame last;
+        last.cells = shown_;
+        if (blank) std::fill(last.cells.end() - screen_columns, last.cells.end(), *blank);
+        ending_.paint = ending_paint(last, rendered_size_);
+        ending_.inputs.reset();
+        if (none_stale) {
+            ending_.inputs = inputs;
+            std::memcpy(ending_.bottom_row.data(), bottom_row, sizeof ending_.bottom_row);
+        }
+    }
+    ending_.bytes = ending_.paint.bytes;
+    append_ending_finish(ending_.paint, row, column, ending_.bytes);
+    return ending_.bytes;
+}
+
 std::string FrameWriter::reset() const {
-    std::string out(sequence::normal_rendition);
+    std::string out;
+    append_reset(out);
+    return out;
+}
+
+void FrameWriter::append_reset(std::string& out) const {
+    out += sequence::normal_rendition;
     if (abilities_.cursor_shape && shape_sent_) {
         if (abilities_.cursor_shape_reset.empty()) {
             out += sequence::default_cursor_shape;
@@ -379,7 +441,6 @@ std::string FrameWriter::reset() const {
     if (abilities_.cursor_visibility) out += sequence::show_cursor;
     // Off whether or not a frame switched it on: harmless where it was never on.
     out += abilities_.keypad_off;
-    return out;
 }
 
 void FrameWriter::forget_terminal_state() {

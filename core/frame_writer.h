@@ -62,9 +62,17 @@ class FrameWriter {
 
     // The bytes that end the program from any moment after the last render, for a signal that
     // cannot know what the terminal was in the middle of: an escape sequence cut short is
-    // cancelled, the scroll region reset, `last` painted with absolute moves and a full
-    // attribute, then released. The writer itself is left as it was.
+    // cancelled, the scroll region reset, the cells where `last` differs from what the terminal
+    // shows painted with absolute moves and a full attribute, the cursor hidden meanwhile, then
+    // released at `last`'s cursor place. The writer itself is left as it was.
     std::string signal_ending(const Frame& last, TerminalSize size) const;
+    // signal_ending() of the frame last rendered, with its bottom row blanked in `blank` where
+    // one is given (the key-label row an ending removes) and its cursor at `row`, `column`.
+    // Made at every frame, before the frame goes out, so it costs little: the painting part is
+    // worked out again only when what it depends on has changed (the bottom row, the blank, the
+    // size, what the writer knows of the terminal), the cursor's last move and the reset each
+    // time. The view holds until the next call.
+    std::string_view last_frame_ending(std::optional<Cell> blank, int row, int column);
 
     // Any state the writer assumed about the terminal is dropped (another program wrote to it).
     void forget_terminal_state();
@@ -82,7 +90,31 @@ class FrameWriter {
     struct Place {
         int row;
         int column;
+        friend bool operator==(const Place&, const Place&) = default;
     };
+
+    // The part of a signal ending that paints the screen, and where it leaves the cursor.
+    struct EndingPaint {
+        std::string bytes;
+        std::optional<Place> place;
+        bool below_notice = false;  // the terminal shows the notice: the shell goes on below it
+    };
+    EndingPaint ending_paint(const Frame& last, TerminalSize size) const;
+    void append_ending_finish(const EndingPaint& paint, int row, int column,
+                              std::string& out) const;
+    // What an ending's paint was worked out from, beside the bottom row: the same again, with
+    // the same bottom row, gives the same paint.
+    struct EndingInputs {
+        std::optional<Cell> blank;
+        int columns, rows;
+        bool painted, notice_shown, keypad_set;
+        friend bool operator==(const EndingInputs&, const EndingInputs&) = default;
+    };
+    // The frame's painting, up to the cursor's last move; false where the terminal is too small
+    // and shows the notice. `search`: a clear or a scroll is weighed against the diff.
+    bool paint_frame(const Frame& next, TerminalSize size, int bells, bool search,
+                     std::string& out);
+    void append_reset(std::string& out) const;
 
     // Rows top..bottom moved by count (up when positive, down when negative) with the rows
     // that come in blank, as the terminal can do it in one go.
@@ -171,6 +203,22 @@ class FrameWriter {
     bool shape_sent_ = false;
     int terminal_columns_ = 0;  // size of the terminal at the last render
     int terminal_rows_ = 0;
+    TerminalSize rendered_size_{};  // the size given to the last render, fitting or not
+    // The signal ending last made, and the inputs of its paint. A copy of the writer, as the
+    // frame search makes, starts without one: it would only be made again.
+    struct EndingCache {
+        std::optional<EndingInputs> inputs;
+        std::array<Cell, screen_columns> bottom_row;
+        EndingPaint paint;
+        std::string bytes;
+        EndingCache() = default;
+        EndingCache(const EndingCache&) {}
+        EndingCache& operator=(const EndingCache&) {
+            inputs.reset();
+            return *this;
+        }
+    };
+    EndingCache ending_;
 };
 
 }  // namespace qav

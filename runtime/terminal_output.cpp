@@ -1,6 +1,6 @@
 #include "runtime/terminal_output.h"
 
-#include <algorithm>
+#include <optional>
 
 namespace qav {
 
@@ -18,19 +18,16 @@ void TerminalOutput::present() {
     const std::string bytes = writer_.render(frame, size, bells);
     if (bytes.empty()) return;  // the terminal shows what it showed, and ends as it would have
     // Ready before the frame goes out, so that a signal arriving at any moment finds it.
-    prepare_signal_ending(frame, size);
+    prepare_signal_ending(frame);
     host_.write_output(bytes);
 }
 
-void TerminalOutput::prepare_signal_ending(const Frame& shown, TerminalSize size) {
+void TerminalOutput::prepare_signal_ending(const Frame& shown) {
     // What release() would write from here: the label row blanked, the cursor where it stands.
-    Frame last = shown;
-    if (screen_.key_labels_on()) {
-        std::fill(last.cells.end() - screen_columns, last.cells.end(),
-                  Cell{' ', screen_.attribute()});
-    }
-    last.cursor = CursorShape::Hidden;
-    host_.prepare_signal_ending(writer_.signal_ending(last, size));
+    std::optional<Cell> blank;
+    if (screen_.key_labels_on()) blank = Cell{' ', screen_.attribute()};
+    host_.prepare_signal_ending(
+        writer_.last_frame_ending(blank, shown.cursor_row, shown.cursor_column));
 }
 
 void TerminalOutput::repaint() {

@@ -17,7 +17,7 @@ class TerminalOutput final : public ScreenOutput {
     bool screen_hidden() const override;
 
   private:
-    void prepare_signal_ending(const Frame& shown, TerminalSize size);
+    void prepare_signal_ending(const Frame& shown);
 
     FrameWriter writer_;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -318,6 +320,79 @@ TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
         EXPECT_FALSE(emulator.keypad_transmit());
         EXPECT_TRUE(writer.reset().ends_with(a.keypad_off));  // an ending before any frame
         EXPECT_EQ(emulator.keypad_touched(), has_mode);
+    }
+}
+
+// A signal's ending, kept from frame to frame and made again only where what it was made of
+// changed, is at every frame the ending made afresh: through echoes, label rows coming and
+// going and changing colour, cursor shapes, edits anywhere, a window too small and back,
+// larger terminals and repaints.
+TEST(FrameWriterTerminals, EndingKeptFromFrameToFrameIsTheEndingMadeAfresh) {
+    const TerminalSize sizes[] = {{80, 25}, {80, 25}, {60, 20}, {100, 30}, {80, 24}, {81, 25}};
+    for (const char* term : described_terminals) {
+        SCOPED_TRACE(term);
+        FrameWriter writer(abilities_of(term));
+        std::mt19937 random(2025);
+        const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+        Frame frame = blank_frame(0x17);
+        frame.cursor_row = 24;
+        bool labels = false;
+        std::uint8_t blank_attribute = 0x17;
+        TerminalSize size = sizes[0];
+        const auto draw_labels = [&] {
+            for (int column = 1; column <= 80; ++column)
+                put_text(frame, 25, column, " ", blank_attribute);
+            if (labels)
+                for (int key = 1; key <= 10; ++key)
+                    put_text(frame, 25, (key - 1) * 8 + 1, std::to_string(key), blank_attribute);
+        };
+        for (int step = 0; step < 400; ++step) {
+            switch (pick(12)) {
+                case 0:
+                    labels = !labels;
+                    draw_labels();
+                    break;
+                case 1:
+                    blank_attribute = static_cast<std::uint8_t>(random() & 0x7F);
+                    if (pick(2) == 0) draw_labels();  // or the row keeps its old colours
+                    break;
+                case 2:
+                    size = sizes[pick(6)];
+                    break;
+                case 3:
+                    writer.invalidate();
+                    break;
+                case 4:
+                    for (int e = pick(20); e > 0; --e)
+                        put_text(frame, 1 + pick(25), 1 + pick(70), std::string(1 + pick(10), 'x'),
+                                 static_cast<std::uint8_t>(random()));
+                    break;
+                default:  // an echo at the entry line, or a step back
+                    if (pick(3) == 0 && frame.cursor_column > 1) {
+                        --frame.cursor_column;
+                        put_text(frame, 24, frame.cursor_column, " ", 0x17);
+                    } else if (frame.cursor_column <= 80) {
+                        put_text(frame, 24, frame.cursor_column, "7", 0x17);
+                        ++frame.cursor_column;
+                    }
+                    break;
+            }
+            const int shape = pick(4);
+            frame.cursor = shape == 0   ? CursorShape::Underline
+                           : shape == 1 ? CursorShape::Block
+                                        : CursorShape::Hidden;
+            writer.render(frame, size);
+            Frame last = frame;
+            std::optional<Cell> blank;
+            if (labels) {
+                blank = Cell{' ', blank_attribute};
+                std::fill(last.cells.end() - 80, last.cells.end(), *blank);
+            }
+            last.cursor = CursorShape::Hidden;
+            ASSERT_EQ(writer.last_frame_ending(blank, frame.cursor_row, frame.cursor_column),
+                      writer.signal_ending(last, size))
+                << "step " << step;
+        }
     }
 }
 
