@@ -46,6 +46,21 @@ int rough_cost(const Cell* have, bool stale, const Cell* want, int move) {
     return cost > 0 ? cost + move : 0;
 }
 
+// The first column from `column` on where the two rows differ; one past the row where none
+// does. Compared a word of cells at a time: most of a row is passed over.
+int first_difference(const Cell* want, const Cell* have, int column) {
+    constexpr int cells_per_word = sizeof(std::uint64_t) / sizeof(Cell);
+    int c = column - 1;
+    for (; c + cells_per_word <= screen_columns; c += cells_per_word) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, want + c, sizeof a);
+        std::memcpy(&b, have + c, sizeof b);
+        if (a != b) break;
+    }
+    while (c < screen_columns && want[c] == have[c]) ++c;
+    return c + 1;
+}
+
 }  // namespace
 
 void FrameWriter::clear_screen(std::uint8_t fill, std::string& out) {
@@ -249,7 +264,7 @@ std::size_t FrameWriter::painted_after_clear(const CellGrid& cells, std::uint8_t
     return bytes;
 }
 
-void FrameWriter::paint_cells(const Frame& next, std::string& out, Undo* undo) {
+void FrameWriter::paint_cells(const Frame& next, std::string& out, Undo* undo, std::uint32_t rows) {
     if (undo != nullptr) {
         undo->stale_rows = stale_rows_;
         undo->attribute = attribute_;
@@ -259,7 +274,8 @@ void FrameWriter::paint_cells(const Frame& next, std::string& out, Undo* undo) {
         const Cell* shown = row_cells(shown_, row);
         // A row the terminal already shows is passed over whole.
         if (!stale_rows_[static_cast<std::size_t>(row - 1)] &&
-            std::memcmp(row_cells(next.cells, row), shown, screen_columns * sizeof(Cell)) == 0)
+            ((rows >> (row - 1) & 1) == 0 ||
+             std::memcmp(row_cells(next.cells, row), shown, screen_columns * sizeof(Cell)) == 0))
             continue;
         if (undo != nullptr) {
             undo->rows.emplace_back();
@@ -329,11 +345,11 @@ void FrameWriter::paint_row(const Frame& next, int row, std::string& out) {
     stale_rows_[static_cast<std::size_t>(row - 1)] = false;
     int column = 1;
     while (column <= screen_columns) {
-        const auto i = base + static_cast<std::size_t>(column - 1);
-        if (!stale && next.cells[i] == shown_[i]) {
-            ++column;
-            continue;
+        if (!stale) {
+            column = first_difference(row_cells(next.cells, row), row_cells(shown_, row), column);
+            if (column > screen_columns) break;
         }
+        const auto i = base + static_cast<std::size_t>(column - 1);
         const Cell cell = next.cells[i];
         // Only where erasing takes the background: elsewhere the blanks are painted.
         if (cell.character == ' ' && erases_to(cell.attribute) && !stale &&

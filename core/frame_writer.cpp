@@ -246,14 +246,15 @@ void FrameWriter::finish_cursor(const Frame& next, std::string& out) {
     }
 }
 
-std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells) {
+std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells,
+                                std::uint32_t changed_rows) {
     std::string out;
-    if (paint_frame(next, size, bells, true, out)) finish_cursor(next, out);
+    if (paint_frame(next, size, bells, changed_rows, true, out)) finish_cursor(next, out);
     return out;
 }
 
-bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells, bool search,
-                              std::string& out) {
+bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells,
+                              std::uint32_t changed_rows, bool search, std::string& out) {
     rendered_size_ = size;
     if (!keypad_set_) {
         out += abilities_.keypad_on;
@@ -295,7 +296,7 @@ bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells, b
         // The diff first, painted on this writer itself with the rows it changes noted, so
         // that a frame that ends with it copies nothing.
         Undo undo;
-        paint_cells(next, best_body, &undo);
+        paint_cells(next, best_body, &undo, changed_rows);
         std::size_t best_size = size_of(*this, best_body);
         // A clear costs at least its own sequence, a scroll at least the cheapest scroll: where
         // the diff costs no more, neither can win, and the frame is not looked at again. An
@@ -372,7 +373,7 @@ FrameWriter::EndingPaint FrameWriter::ending_paint(const Frame& last, TerminalSi
     // CAN ends a sequence cut short; the scroll region is the whole screen again.
     paint.bytes = sequence::cancel;
     if (abilities_.scroll_region) paint.bytes += sequence::whole_screen_region;
-    if (writer.paint_frame(last, size, 0, false, paint.bytes)) {
+    if (writer.paint_frame(last, size, 0, all_rows, false, paint.bytes)) {
         if (abilities_.cursor_visibility) writer.hide_cursor(paint.bytes);
         paint.place = writer.place_;
     } else {

@@ -38,7 +38,12 @@ class FrameWriter {
         : FrameWriter(TerminalAbilities::xterm_family(truecolor).screen) {}
 
     // The bytes that make the terminal show `next`; bells are sounded after the cells.
-    std::string render(const Frame& next, TerminalSize size, int bells = 0);
+    // `changed_rows`, bit r - 1 for row r: the rows of `next` that may differ from the frame
+    // rendered before it. The others are not looked at, unless the terminal must be painted
+    // afresh.
+    static constexpr std::uint32_t all_rows = (std::uint32_t{1} << screen_rows) - 1;
+    std::string render(const Frame& next, TerminalSize size, int bells = 0,
+                       std::uint32_t changed_rows = all_rows);
     // The next render clears the terminal and paints everything (resize, resume).
     void invalidate() {
         painted_ = false;
@@ -112,8 +117,8 @@ class FrameWriter {
     };
     // The frame's painting, up to the cursor's last move; false where the terminal is too small
     // and shows the notice. `search`: a clear or a scroll is weighed against the diff.
-    bool paint_frame(const Frame& next, TerminalSize size, int bells, bool search,
-                     std::string& out);
+    bool paint_frame(const Frame& next, TerminalSize size, int bells, std::uint32_t changed_rows,
+                     bool search, std::string& out);
     void append_reset(std::string& out) const;
 
     // Rows top..bottom moved by count (up when positive, down when negative) with the rows
@@ -158,8 +163,10 @@ class FrameWriter {
         std::optional<Place> place;
     };
     // The cells that differ from what the terminal shows, painted; with `undo`, noted there
-    // first.
-    void paint_cells(const Frame& next, std::string& out, Undo* undo = nullptr);
+    // first. Of the rows the terminal shows as they should be, only those in `rows` are looked
+    // at.
+    void paint_cells(const Frame& next, std::string& out, Undo* undo = nullptr,
+                     std::uint32_t rows = all_rows);
     void take_back(const Undo& undo);
     void paint_row(const Frame& next, int row, std::string& out);
     bool erase_blanks(const Frame& next, int row, int& column, std::string& out);

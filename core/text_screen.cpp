@@ -70,6 +70,7 @@ void TextScreen::print(std::string_view text) {
 void TextScreen::write_character(std::uint8_t character) {
     if (cursor_column_ > screen_columns) end_line();
     cells_[index(cursor_row_, cursor_column_)] = Cell{character, attribute_};
+    changed(cursor_row_);
     ++cursor_column_;
 }
 
@@ -93,6 +94,7 @@ void TextScreen::scroll_viewport() {
     ++scrolls_;
     std::copy(cells_.begin() + index(2, 1), cells_.begin() + index(viewport_rows + 1, 1),
               cells_.begin());
+    changed_rows_ |= (std::uint32_t{1} << viewport_rows) - 1;
     blank_row(viewport_rows);
 }
 
@@ -148,6 +150,7 @@ void TextScreen::control_code(std::uint8_t code) {
 
 void TextScreen::blank_row(int row) {
     std::fill_n(cells_.begin() + index(row, 1), screen_columns, Cell{' ', attribute_});
+    changed(row);
 }
 
 void TextScreen::draw_bottom_row() {
@@ -183,6 +186,7 @@ void TextScreen::remove_key_labels() {
 
 void TextScreen::put(int row, int column, std::uint8_t character) {
     cells_[index(row, column)] = Cell{character, attribute_};
+    changed(row);
 }
 
 }  // namespace qav

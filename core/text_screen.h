@@ -68,7 +68,16 @@ class TextScreen {
     void put(int row, int column, std::uint8_t character);
     void scroll_viewport();
 
+    // The rows whose cells may have changed since the last call, bit r - 1 for row r; all of
+    // them at first. What reaches a terminal need not look at the others again.
+    std::uint32_t take_changed_rows() {
+        const std::uint32_t rows = changed_rows_;
+        changed_rows_ = 0;
+        return rows;
+    }
+
   private:
+    void changed(int row) { changed_rows_ |= std::uint32_t{1} << (row - 1); }
     static constexpr int index(int row, int column) {
         return (row - 1) * screen_columns + (column - 1);
     }
@@ -83,6 +92,7 @@ class TextScreen {
     bool key_labels_on_ = false;
     int bells_ = 0;
     int scrolls_ = 0;
+    std::uint32_t changed_rows_ = (std::uint32_t{1} << screen_rows) - 1;
 };
 
 }  // namespace qav

@@ -1,5 +1,7 @@
 #include "runtime/screen_output.h"
 
+#include <algorithm>
+
 namespace qav {
 
 void ScreenOutput::print_line(std::string_view text) {
@@ -36,6 +38,22 @@ void ScreenOutput::hide_cursor() {
 Frame ScreenOutput::current_frame() const {
     // The cells copied in as the frame is made, not blanked first and then copied over.
     Frame frame{screen_.cells()};
+    place_cursor(frame);
+    return frame;
+}
+
+std::uint32_t ScreenOutput::update_frame(Frame& frame) {
+    const std::uint32_t rows = screen_.take_changed_rows();
+    for (int row = 1; row <= screen_rows; ++row) {
+        if ((rows >> (row - 1) & 1) == 0) continue;
+        const auto from = screen_.cells().begin() + (row - 1) * screen_columns;
+        std::copy(from, from + screen_columns, frame.cells.begin() + (row - 1) * screen_columns);
+    }
+    place_cursor(frame);
+    return rows;
+}
+
+void ScreenOutput::place_cursor(Frame& frame) const {
     if (cursor_shape_ == CursorShape::Hidden) {
         frame.cursor_row = screen_.cursor_row();
         frame.cursor_column = screen_.cursor_column();
@@ -44,7 +62,6 @@ Frame ScreenOutput::current_frame() const {
         frame.cursor_column = cursor_column_;
     }
     frame.cursor = cursor_shape_;
-    return frame;
 }
 
 int ScreenOutput::take_bells() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/frame_writer.h"
@@ -27,6 +28,10 @@ class ScreenOutput : public ConsoleOutput {
 
     // The model as a frame: the entry line's cursor while it is shown, else the print cursor.
     Frame current_frame() const;
+    // `frame` brought up to date with the model, copying only the rows the model changed since
+    // the last call: an echo copies one row, not the screen. Returns those rows, bit r - 1 for
+    // row r.
+    std::uint32_t update_frame(Frame& frame);
     // The bells rung since the last call, by control code 7 or by beep().
     int take_bells();
 
@@ -34,6 +39,8 @@ class ScreenOutput : public ConsoleOutput {
     TextScreen& screen_;
 
   private:
+    void place_cursor(Frame& frame) const;
+
     int pending_bells_ = 0;
     CursorShape cursor_shape_ = CursorShape::Hidden;
     int cursor_row_ = 1, cursor_column_ = 1;

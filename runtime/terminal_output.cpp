@@ -12,13 +12,12 @@ TerminalOutput::TerminalOutput(Host& host, TextScreen& screen)
 
 void TerminalOutput::present() {
     const int bells = take_bells();
-    Frame frame = current_frame();
-    frame.scrolled = screen_.take_scrolls();
-    const TerminalSize size = host_.terminal_size();
-    const std::string bytes = writer_.render(frame, size, bells);
+    const std::uint32_t rows = update_frame(frame_);
+    frame_.scrolled = screen_.take_scrolls();
+    const std::string bytes = writer_.render(frame_, host_.terminal_size(), bells, rows);
     if (bytes.empty()) return;  // the terminal shows what it showed, and ends as it would have
     // Ready before the frame goes out, so that a signal arriving at any moment finds it.
-    prepare_signal_ending(frame);
+    prepare_signal_ending(frame_);
     host_.write_output(bytes);
 }
 
@@ -40,8 +39,8 @@ bool TerminalOutput::screen_hidden() const {
 
 void TerminalOutput::release() {
     hide_cursor();
-    present();
-    host_.write_output(writer_.release(current_frame()));
+    present();  // brings frame_ up to date too
+    host_.write_output(writer_.release(frame_));
 }
 
 }  // namespace qav

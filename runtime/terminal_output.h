@@ -20,6 +20,7 @@ class TerminalOutput final : public ScreenOutput {
     void prepare_signal_ending(const Frame& shown);
 
     FrameWriter writer_;
+    Frame frame_;  // the model as the last present found it
 };
 
 }  // namespace qav

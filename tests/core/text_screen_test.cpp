@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "tests/support/screen_text.h"
@@ -166,6 +169,68 @@ TEST(TextScreen, KeyLabelRow) {
     EXPECT_EQ(s.cell(25, 73), (Cell{'1', 0x70}));
     s.toggle_key_labels();
     EXPECT_EQ(row_trimmed(s, 25), "");
+}
+
+// The rows reported changed: exactly those an operation can touch, and, through a long run of
+// every operation, never fewer than the rows whose cells really changed.
+TEST(TextScreen, ChangedRowsCoverEveryRowThatChanged) {
+    const auto bit = [](int row) { return std::uint32_t{1} << (row - 1); };
+    constexpr std::uint32_t viewport = (std::uint32_t{1} << 24) - 1;
+    TextScreen s;
+    EXPECT_EQ(s.take_changed_rows(), viewport | bit(25)) << "at first, all";
+    EXPECT_EQ(s.take_changed_rows(), 0u);
+    s.set_cursor(5, 10);
+    s.write_character('x');
+    EXPECT_EQ(s.take_changed_rows(), bit(5));
+    s.set_attribute(0x1E);
+    s.set_cursor(24, 3);
+    EXPECT_EQ(s.take_changed_rows(), 0u) << "no cell changed";
+    s.end_line();  // on row 24: the viewport scrolls
+    EXPECT_EQ(s.take_changed_rows(), viewport);
+    s.toggle_key_labels();
+    EXPECT_EQ(s.take_changed_rows(), bit(25));
+    s.put(7, 1, 'y');
+    EXPECT_EQ(s.take_changed_rows(), bit(7));
+
+    std::mt19937 random(437);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+    for (int step = 0; step < 2000; ++step) {
+        const CellGrid before = s.cells();
+        switch (pick(8)) {
+            case 0:
+                s.clear();
+                break;
+            case 1:
+                s.toggle_key_labels();
+                break;
+            case 2:
+                s.remove_key_labels();
+                break;
+            case 3:
+                s.put(1 + pick(25), 1 + pick(80), static_cast<std::uint8_t>('a' + pick(26)));
+                break;
+            case 4:
+                s.set_attribute(static_cast<std::uint8_t>(random()));
+                break;
+            case 5:
+                s.set_cursor(1 + pick(24), 1 + pick(81));
+                break;
+            default: {  // text with control codes among it: tabs, line ends, form feeds, ...
+                std::string text;
+                for (int n = pick(120); n > 0; --n)
+                    text += static_cast<char>(pick(4) == 0 ? pick(32) : 'A' + pick(26));
+                s.print(text);
+            }
+        }
+        const std::uint32_t changed = s.take_changed_rows();
+        for (int row = 1; row <= 25; ++row) {
+            const auto begin = static_cast<std::ptrdiff_t>((row - 1) * 80);
+            const bool differs = !std::equal(before.begin() + begin, before.begin() + begin + 80,
+                                             s.cells().begin() + begin);
+            ASSERT_TRUE(!differs || (changed & bit(row)) != 0)
+                << "row " << row << ", step " << step;
+        }
+    }
 }
 
 }  // namespace
