@@ -278,9 +278,8 @@ void FrameWriter::paint_cells(const Frame& next, std::string& out, Undo* undo, s
              std::memcmp(row_cells(next.cells, row), shown, screen_columns * sizeof(Cell)) == 0))
             continue;
         if (undo != nullptr) {
-            undo->rows.emplace_back();
-            undo->rows.back().row = row;
-            std::copy(shown, shown + screen_columns, undo->rows.back().cells.begin());
+            undo->rows |= std::uint32_t{1} << (row - 1);
+            std::memcpy(undo->cells[row - 1], shown, sizeof undo->cells[row - 1]);
         }
         paint_row(next, row, out);
     }
@@ -290,8 +289,10 @@ void FrameWriter::take_back(const Undo& undo) {
     stale_rows_ = undo.stale_rows;
     attribute_ = undo.attribute;
     place_ = undo.place;
-    for (const Undo::Row& r : undo.rows)
-        std::copy(r.cells.begin(), r.cells.end(), shown_.begin() + (r.row - 1) * screen_columns);
+    for (int row = 1; row <= screen_rows; ++row)
+        if ((undo.rows >> (row - 1) & 1) != 0)
+            std::memcpy(shown_.data() + (row - 1) * screen_columns, undo.cells[row - 1],
+                        sizeof undo.cells[row - 1]);
 }
 
 // Erases the run of blanks in which `column` is the first changed cell, when that takes fewer

@@ -344,7 +344,11 @@ bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells,
     if (abilities_.cursor_visibility && cursor_visible_ == true &&
         (next.cursor == CursorShape::Hidden || best_body.size() > large_frame))
         hide_cursor(out);
-    out += best_body;
+    if (out.empty()) {
+        out.swap(best_body);
+    } else {
+        out += best_body;
+    }
     for (int i = 0; i < bells; ++i) out += sequence::bell;
     return true;
 }

@@ -153,11 +153,10 @@ class FrameWriter {
     static std::size_t painted_after_clear(const CellGrid& cells, std::uint8_t fill);
     // What paint_cells changed of the writer, for taking it back.
     struct Undo {
-        struct Row {
-            int row;
-            std::array<Cell, screen_columns> cells;
-        };
-        std::vector<Row> rows;
+        // The cells of each row in `rows` (bit r - 1 for row r) as they were, left unset for the
+        // others: a frame that changes one row writes one, and allocates nothing.
+        std::uint32_t rows = 0;
+        unsigned char cells[screen_rows][screen_columns * sizeof(Cell)];
         std::array<bool, screen_rows> stale_rows;
         std::optional<std::uint8_t> attribute;
         std::optional<Place> place;
