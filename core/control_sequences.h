@@ -84,19 +84,41 @@ inline void append_counted(std::string& out, int n, char final) {
     out += final;
 }
 
-// CUP: row 1 and column 1 are the defaults.
-inline void cursor_position(std::string& out, int row, int column) {
+// CUP: row 1 and column 1 are the defaults. Written into `out`, which holds at least
+// cursor_position_limit bytes, and its length returned: the form a signal handler can build, as
+// it allocates nothing.
+inline constexpr std::size_t cursor_position_limit = 24;
+inline std::size_t cursor_position(char* out, int row, int column) {
+    std::size_t length = 0;
+    const auto put = [out, &length](std::string_view part) {
+        for (char c : part) out[length++] = c;
+    };
+    const auto number = [&put](int n) {
+        char digits[12];
+        std::size_t count = 0;
+        unsigned value = n < 0 ? 0u : static_cast<unsigned>(n);
+        do {
+            digits[sizeof digits - ++count] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        put({digits + sizeof digits - count, count});
+    };
     if (row == 1 && column == 1) {
-        out += cursor_home;
-        return;
+        put(cursor_home);
+        return length;
     }
-    out += csi;
-    append_number(out, row);
+    put(csi);
+    number(row);
     if (column != 1) {
-        out += ';';
-        append_number(out, column);
+        put(";");
+        number(column);
     }
-    out += 'H';
+    put("H");
+    return length;
+}
+inline void cursor_position(std::string& out, int row, int column) {
+    char bytes[cursor_position_limit];
+    out.append(bytes, cursor_position(bytes, row, column));
 }
 
 inline void cursor_forward(std::string& out, int n) {

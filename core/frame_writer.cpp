@@ -379,38 +379,37 @@ FrameWriter::EndingPaint FrameWriter::ending_paint(const Frame& last, TerminalSi
     if (abilities_.scroll_region) paint.bytes += sequence::whole_screen_region;
     if (writer.paint_frame(last, size, 0, all_rows, false, paint.bytes)) {
         if (abilities_.cursor_visibility) writer.hide_cursor(paint.bytes);
-        paint.place = writer.place_;
     } else {
-        paint.below_notice = true;
+        // The shell goes on below the notice, not glued to it.
+        paint.bytes += sequence::carriage_return;
+        paint.bytes += sequence::line_feed;
+        paint.moves = false;
     }
     return paint;
 }
 
-void FrameWriter::append_ending_finish(const EndingPaint& paint, int row, int column,
-                                       std::string& out) const {
-    if (paint.below_notice) {
-        out += sequence::carriage_return;
-        out += sequence::line_feed;
-    } else {
-        append_move(paint.place, row, std::min(column, screen_columns), out);
-    }
-    append_reset(out);
+std::string FrameWriter::joined(const EndingParts& parts, int row, int column) {
+    std::string out(parts.before_move);
+    if (parts.moves) sequence::cursor_position(out, row, std::min(column, screen_columns));
+    out += parts.after_move;
+    return out;
 }
 
 std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) const {
     const EndingPaint paint = ending_paint(last, size);
-    std::string out = paint.bytes;
-    append_ending_finish(paint, last.cursor_row, last.cursor_column, out);
-    return out;
+    const std::string reset_bytes = reset();
+    return joined({paint.bytes, reset_bytes, paint.moves, true}, last.cursor_row,
+                  last.cursor_column);
 }
 
-std::string_view FrameWriter::last_frame_ending(std::optional<Cell> blank, int row, int column) {
+FrameWriter::EndingParts FrameWriter::last_frame_ending(std::optional<Cell> blank) {
     const EndingInputs inputs{blank,    rendered_size_.columns, rendered_size_.rows,
                               painted_, notice_shown_,          keypad_set_};
     const Cell* bottom_row = shown_.data() + (screen_rows - 1) * screen_columns;
     // Only the bottom row can differ from what is shown, unless a row is stale: then the paint
     // is made every time.
     const bool none_stale = std::memchr(stale_rows_.data(), true, stale_rows_.size()) == nullptr;
+    bool changed = false;
     if (!none_stale || ending_.inputs != inputs ||
         std::memcmp(ending_.bottom_row.data(), bottom_row, sizeof ending_.bottom_row) != 0) {
         Frame last;
@@ -422,10 +421,14 @@ std::string_view FrameWriter::last_frame_ending(std::optional<Cell> blank, int r
             ending_.inputs = inputs;
             std::memcpy(ending_.bottom_row.data(), bottom_row, sizeof ending_.bottom_row);
         }
+        changed = true;
     }
-    ending_.bytes = ending_.paint.bytes;
-    append_ending_finish(ending_.paint, row, column, ending_.bytes);
-    return ending_.bytes;
+    if (ending_.reset_shape != shape_sent_) {
+        ending_.reset = reset();
+        ending_.reset_shape = shape_sent_;
+        changed = true;
+    }
+    return {ending_.paint.bytes, ending_.reset, ending_.paint.moves, changed};
 }
 
 std::string FrameWriter::reset() const {

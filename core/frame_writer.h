@@ -69,15 +69,28 @@ class FrameWriter {
     // cannot know what the terminal was in the middle of: an escape sequence cut short is
     // cancelled, the scroll region reset, the cells where `last` differs from what the terminal
     // shows painted with absolute moves and a full attribute, the cursor hidden meanwhile, then
-    // released at `last`'s cursor place. The writer itself is left as it was.
+    // released at `last`'s cursor place, reached by an absolute move. The writer itself is left
+    // as it was.
     std::string signal_ending(const Frame& last, TerminalSize size) const;
+
+    // A signal ending in the two parts a signal handler joins with the cursor's absolute move
+    // (CUP) to its place, where `moves` (below the notice the shell goes on on a new line, and
+    // nothing moves), so that an ending can be ready at every frame for little.
+    struct EndingParts {
+        std::string_view before_move;
+        std::string_view after_move;
+        bool moves;
+        bool changed;  // they differ from those of the last call
+    };
     // signal_ending() of the frame last rendered, with its bottom row blanked in `blank` where
-    // one is given (the key-label row an ending removes) and its cursor at `row`, `column`.
-    // Made at every frame, before the frame goes out, so it costs little: the painting part is
-    // worked out again only when what it depends on has changed (the bottom row, the blank, the
-    // size, what the writer knows of the terminal), the cursor's last move and the reset each
-    // time. The view holds until the next call.
-    std::string_view last_frame_ending(std::optional<Cell> blank, int row, int column);
+    // one is given (the key-label row an ending removes), in parts. Kept from one frame to the
+    // next: they are made again only when what they depend on has changed (the bottom row, the
+    // blank, the size, what the writer knows of the terminal), and a frame that changes only
+    // other rows and the cursor, as an echo does, leaves them as they were. The views hold
+    // until the next call.
+    EndingParts last_frame_ending(std::optional<Cell> blank);
+    // The parts joined, the cursor moved to `row`, `column`: what the handler writes.
+    static std::string joined(const EndingParts& parts, int row, int column);
 
     // Any state the writer assumed about the terminal is dropped (another program wrote to it).
     void forget_terminal_state();
@@ -98,15 +111,12 @@ class FrameWriter {
         friend bool operator==(const Place&, const Place&) = default;
     };
 
-    // The part of a signal ending that paints the screen, and where it leaves the cursor.
+    // The part of a signal ending before the cursor's move.
     struct EndingPaint {
         std::string bytes;
-        std::optional<Place> place;
-        bool below_notice = false;  // the terminal shows the notice: the shell goes on below it
+        bool moves = true;  // false: the terminal shows the notice, and the bytes end on a new line
     };
     EndingPaint ending_paint(const Frame& last, TerminalSize size) const;
-    void append_ending_finish(const EndingPaint& paint, int row, int column,
-                              std::string& out) const;
     // What an ending's paint was worked out from, beside the bottom row: the same again, with
     // the same bottom row, gives the same paint.
     struct EndingInputs {
@@ -216,11 +226,13 @@ class FrameWriter {
         std::optional<EndingInputs> inputs;
         std::array<Cell, screen_columns> bottom_row;
         EndingPaint paint;
-        std::string bytes;
+        std::optional<bool> reset_shape;  // the shape_sent_ that `reset` was made for
+        std::string reset;
         EndingCache() = default;
         EndingCache(const EndingCache&) {}
         EndingCache& operator=(const EndingCache&) {
             inputs.reset();
+            reset_shape.reset();
             return *this;
         }
     };

@@ -52,6 +52,17 @@ class Host {
     virtual void restore_terminal() = 0;
     // The bytes that end the screen now, for a signal that ends the program between frames.
     virtual void prepare_signal_ending(std::string_view bytes) { (void)bytes; }
+    // The same in two parts, which the signal joins with an absolute move of the cursor to the
+    // place last given to move_signal_ending_cursor(); row 0 moves nothing. A frame that moves
+    // only the cursor, as an echo does, sets only that place.
+    virtual void prepare_signal_ending(std::string_view before_move, std::string_view after_move) {
+        (void)before_move;
+        (void)after_move;
+    }
+    virtual void move_signal_ending_cursor(int row, int column) {
+        (void)row;
+        (void)column;
+    }
 
     [[noreturn]] virtual void exit_process(int code) = 0;
     // Replaces this process; returns the errno of a failed execve.

@@ -30,6 +30,14 @@ void PosixHost::prepare_signal_ending(std::string_view bytes) {
     terminal_guard::prepare_ending(bytes);
 }
 
+void PosixHost::prepare_signal_ending(std::string_view before_move, std::string_view after_move) {
+    terminal_guard::prepare_ending(before_move, after_move);
+}
+
+void PosixHost::move_signal_ending_cursor(int row, int column) {
+    terminal_guard::move_ending_cursor(row, column);
+}
+
 PosixHost::~PosixHost() {
     restore_terminal();
 }

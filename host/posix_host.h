@@ -29,6 +29,8 @@ class PosixHost final : public Host {
     LocalTime local_time() const override;
     void restore_terminal() override;
     void prepare_signal_ending(std::string_view bytes) override;
+    void prepare_signal_ending(std::string_view before_move, std::string_view after_move) override;
+    void move_signal_ending_cursor(int row, int column) override;
     [[noreturn]] void exit_process(int code) override;
     int exec(const std::string& path) override;
     std::string working_directory() const override;

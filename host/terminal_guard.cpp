@@ -15,6 +15,8 @@
 #include <exception>
 #include <iterator>
 
+#include "core/control_sequences.h"
+
 namespace qav::terminal_guard {
 
 namespace {
@@ -80,9 +82,15 @@ struct Ending {
     char* bytes = nullptr;
     std::size_t capacity = 0;
     volatile sig_atomic_t length = 0;
+    // Where the cursor's absolute move goes in, to ending_cursor; -1 for none.
+    volatile sig_atomic_t move_at = -1;
 };
 Ending endings[2];
 volatile sig_atomic_t ending_current = -1;
+// The place of that move, row and column in one value, so that a handler never sees the row of
+// one frame with the column of another.
+constexpr sig_atomic_t cursor_rows = 1024;
+volatile sig_atomic_t ending_cursor = 0;
 
 // False when the output is gone (a closed pipe, a hung-up terminal).
 bool write_all_bytes(int fd, const char* data, std::size_t size) {
@@ -151,8 +159,20 @@ bool write_before(int fd, const char* data, std::size_t size, const timespec& de
     return true;
 }
 
+// Consecutive pieces of one ending.
+struct Piece {
+    const char* data;
+    std::size_t size;
+};
+
+bool write_pieces_before(int fd, const Piece* pieces, int count, const timespec& deadline) {
+    for (int i = 0; i < count; ++i)
+        if (!write_before(fd, pieces[i].data, pieces[i].size, deadline)) return false;
+    return true;
+}
+
 // Called from the handlers: never waits more than a moment, whatever the terminal does.
-void write_bounded(const char* data, std::size_t size) {
+void write_bounded(const Piece* pieces, int count) {
     int fd = ending_fd;
     int shared_flags = -1;
     if (fd < 0) {
@@ -160,12 +180,12 @@ void write_bounded(const char* data, std::size_t size) {
         shared_flags = ::fcntl(fd, F_GETFL);
         if (shared_flags >= 0) ::fcntl(fd, F_SETFL, shared_flags | O_NONBLOCK);
     }
-    if (!write_before(fd, data, size, after_ms(ending_wait_ms))) {
+    if (!write_pieces_before(fd, pieces, count, after_ms(ending_wait_ms))) {
         // The terminal does not read: drop what still waits for it, our half-sent frames, so
         // that the ending is what it finds when it reads again. The ending starts by
         // cancelling any sequence cut short, and repeating a part of it does no harm.
         ::tcflush(STDOUT_FILENO, TCOFLUSH);
-        write_before(fd, data, size, after_ms(ending_retry_ms));
+        write_pieces_before(fd, pieces, count, after_ms(ending_retry_ms));
     }
     if (shared_flags >= 0) ::fcntl(fd, F_SETFL, shared_flags);
 }
@@ -177,10 +197,25 @@ void write_ending() {
     drawing_on_terminal = 0;
     const int current = ending_current;
     std::atomic_signal_fence(std::memory_order_acquire);
-    if (current >= 0) {
-        const Ending& ending = endings[current];
-        write_bounded(ending.bytes, static_cast<std::size_t>(ending.length));
+    if (current < 0) return;
+    const Ending& ending = endings[current];
+    const auto length = static_cast<std::size_t>(ending.length);
+    if (ending.move_at < 0) {
+        const Piece whole{ending.bytes, length};
+        write_bounded(&whole, 1);
+        return;
     }
+    // Made here, from the place the last frame gave, with the catalogue's allocation-free CUP.
+    const sig_atomic_t place = ending_cursor;
+    const int row = place / cursor_rows, column = place % cursor_rows;
+    char move[sequence::cursor_position_limit];
+    const auto at = static_cast<std::size_t>(ending.move_at);
+    const Piece pieces[] = {
+        {ending.bytes, at},
+        {move, row > 0 ? sequence::cursor_position(move, row, column) : 0},
+        {ending.bytes + at, length - at},
+    };
+    write_bounded(pieces, 3);
 }
 
 // At once, not after the output drains: the output settings act as bytes are written, so the
@@ -451,21 +486,42 @@ void give_back() {
     ending_fd = -1;
 }
 
-void prepare_ending(std::string_view bytes) {
+namespace {
+
+void prepare(std::string_view before_move, std::string_view after_move, sig_atomic_t move_at) {
     const int next = ending_current == 0 ? 1 : 0;
     Ending& ending = endings[next];
-    if (ending.bytes == nullptr || bytes.size() > ending.capacity) {
+    const std::size_t size = before_move.size() + after_move.size();
+    if (ending.bytes == nullptr || size > ending.capacity) {
         // Not the buffer a handler reads: that one is endings[ending_current].
         constexpr std::size_t least = 2048;
-        const std::size_t capacity = std::max(bytes.size(), least);
+        const std::size_t capacity = std::max(size, least);
         delete[] ending.bytes;
         ending.bytes = new char[capacity];
         ending.capacity = capacity;
     }
-    std::memcpy(ending.bytes, bytes.data(), bytes.size());
-    ending.length = static_cast<sig_atomic_t>(bytes.size());
+    // An empty view may have no data at all, which memcpy must not be given.
+    std::copy(before_move.begin(), before_move.end(), ending.bytes);
+    std::copy(after_move.begin(), after_move.end(), ending.bytes + before_move.size());
+    ending.length = static_cast<sig_atomic_t>(size);
+    ending.move_at = move_at;
     std::atomic_signal_fence(std::memory_order_release);
     ending_current = next;
+}
+
+}  // namespace
+
+void prepare_ending(std::string_view bytes) {
+    prepare(bytes, {}, -1);
+}
+
+void prepare_ending(std::string_view before_move, std::string_view after_move) {
+    prepare(before_move, after_move, static_cast<sig_atomic_t>(before_move.size()));
+}
+
+void move_ending_cursor(int row, int column) {
+    ending_cursor = static_cast<sig_atomic_t>(row * cursor_rows + column);
+    std::atomic_signal_fence(std::memory_order_release);
 }
 
 const sigset_t& caller_signal_mask() {

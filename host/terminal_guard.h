@@ -29,6 +29,11 @@ void give_back();
 const sigset_t& caller_signal_mask();
 // The bytes that end the screen as it stands now, written by a signal that ends the program.
 void prepare_ending(std::string_view bytes);
+// The same in two parts, which the signal joins with an absolute move of the cursor to the place
+// last given to move_ending_cursor(): a frame that moves only the cursor, as an echo does, sets
+// only that place. Row 0 moves nothing.
+void prepare_ending(std::string_view before_move, std::string_view after_move);
+void move_ending_cursor(int row, int column);
 
 // Readable when a signal asks for attention; -1 when there is none.
 int wake_descriptor();

@@ -1,5 +1,6 @@
 #include "runtime/terminal_output.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace qav {
@@ -25,8 +26,11 @@ void TerminalOutput::prepare_signal_ending(const Frame& shown) {
     // What release() would write from here: the label row blanked, the cursor where it stands.
     std::optional<Cell> blank;
     if (screen_.key_labels_on()) blank = Cell{' ', screen_.attribute()};
-    host_.prepare_signal_ending(
-        writer_.last_frame_ending(blank, shown.cursor_row, shown.cursor_column));
+    const FrameWriter::EndingParts parts = writer_.last_frame_ending(blank);
+    // An echo moves only the cursor: its place is all that is set then.
+    if (parts.changed) host_.prepare_signal_ending(parts.before_move, parts.after_move);
+    host_.move_signal_ending_cursor(parts.moves ? shown.cursor_row : 0,
+                                    std::min(shown.cursor_column, screen_columns));
 }
 
 void TerminalOutput::repaint() {

@@ -2,9 +2,38 @@
 
 #include <algorithm>
 
+#include "core/control_sequences.h"
 #include "runtime/console_core.h"
 
 namespace qav::testing {
+
+void ScriptedHost::prepare_signal_ending(std::string_view bytes) {
+    ending_before_ = bytes;
+    ending_after_.clear();
+    ending_moves_ = false;
+    join_signal_ending();
+}
+
+void ScriptedHost::prepare_signal_ending(std::string_view before_move,
+                                         std::string_view after_move) {
+    ending_before_ = before_move;
+    ending_after_ = after_move;
+    ending_moves_ = true;
+    join_signal_ending();
+}
+
+void ScriptedHost::move_signal_ending_cursor(int row, int column) {
+    ending_row_ = row;
+    ending_column_ = column;
+    join_signal_ending();
+}
+
+void ScriptedHost::join_signal_ending() {
+    signal_ending = ending_before_;
+    if (ending_moves_ && ending_row_ > 0)
+        sequence::cursor_position(signal_ending, ending_row_, ending_column_);
+    signal_ending += ending_after_;
+}
 
 void ScriptedHost::write_output(std::string_view bytes) {
     output += bytes;

@@ -75,7 +75,9 @@ class ScriptedHost final : public Host {
     bool truecolor() const override { return colour_24bit; }
     LocalTime local_time() const override { return time; }
     void restore_terminal() override { restored = true; }
-    void prepare_signal_ending(std::string_view bytes) override { signal_ending = bytes; }
+    void prepare_signal_ending(std::string_view bytes) override;
+    void prepare_signal_ending(std::string_view before_move, std::string_view after_move) override;
+    void move_signal_ending_cursor(int row, int column) override;
     [[noreturn]] void exit_process(int code) override { throw ProgramExit{code}; }
     int exec(const std::string& path) override {
         execs.push_back(path);
@@ -95,6 +97,12 @@ class ScriptedHost final : public Host {
     std::string take_output();
 
   private:
+    void join_signal_ending();
+
+    // The signal ending's parts, joined into signal_ending as a signal would write them.
+    std::string ending_before_, ending_after_;
+    bool ending_moves_ = false;
+    int ending_row_ = 0, ending_column_ = 0;
     std::string readable_;
     std::vector<std::string> chunks_;
     std::size_t next_chunk_ = 0;

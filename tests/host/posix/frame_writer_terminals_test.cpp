@@ -339,6 +339,8 @@ TEST(FrameWriterTerminals, EndingKeptFromFrameToFrameIsTheEndingMadeAfresh) {
         bool labels = false;
         std::uint8_t blank_attribute = 0x17;
         TerminalSize size = sizes[0];
+        std::pair<std::string, std::string> kept;  // the parts as the last step made them
+        int kept_steps = 0;
         const auto draw_labels = [&] {
             for (int column = 1; column <= 80; ++column)
                 put_text(frame, 25, column, " ", blank_attribute);
@@ -389,10 +391,18 @@ TEST(FrameWriterTerminals, EndingKeptFromFrameToFrameIsTheEndingMadeAfresh) {
                 std::fill(last.cells.end() - 80, last.cells.end(), *blank);
             }
             last.cursor = CursorShape::Hidden;
-            ASSERT_EQ(writer.last_frame_ending(blank, frame.cursor_row, frame.cursor_column),
+            const FrameWriter::EndingParts parts = writer.last_frame_ending(blank);
+            ASSERT_EQ(FrameWriter::joined(parts, frame.cursor_row, frame.cursor_column),
                       writer.signal_ending(last, size))
                 << "step " << step;
+            ASSERT_TRUE(parts.changed ||
+                        (kept.first == parts.before_move && kept.second == parts.after_move))
+                << "unchanged parts that changed, step " << step;
+            kept = {std::string(parts.before_move), std::string(parts.after_move)};
+            if (!parts.changed) ++kept_steps;
         }
+        // Most steps change only rows above the bottom one, or the cursor: the parts are kept.
+        EXPECT_GT(kept_steps, 200);
     }
 }
 
