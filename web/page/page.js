@@ -198,6 +198,15 @@ class Fit {
     document.documentElement.style.setProperty('--view-height', `${view.height}px`);
   }
 
+  // Before the first frame's rows go in: the size from the room's box, which the page's first
+  // layout has placed by then (reading it costs no layout), so that the rows are laid out once,
+  // at their size, and not again when the resize observer tells it.
+  fitBeforeFirstFrame() {
+    if (this.size) return;
+    const { width, height } = this.room.getBoundingClientRect();
+    this.fit(width, height);
+  }
+
   // The largest size, in quarter pixels, at which the 80 x 25 cells fit the room, found from
   // the font's measures; where rows that fit would be under 8 px, rows of 8 px as wide as the
   // room allows, and the screen scrolls.
@@ -531,6 +540,7 @@ async function main() {
   // Each frame: the rows, the entry line's text box, the bell, the view of a short window.
   const host = {
     draw(text, attributes, changed, row, column, shape, bells) {
+      if (firstFrame) fit.fitBeforeFirstFrame();
       screen.draw(text, attributes, changed, row, column, shape);
       mirrorEntry();
       if (bells) speaker.ring();
