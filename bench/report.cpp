@@ -215,12 +215,18 @@ void print_latency(const std::vector<LatencyRow>& rows) {
             "   processor time per echo at most 0.5 x ncurses  %s us vs %s us = %.2f x: %s\n",
             us_text(ours).c_str(), us_text(curses).c_str(), curses > 0 ? ours / curses : 0,
             verdict(ours >= 0 && curses > 0 && ours <= 0.5 * curses));
+        if (c.before != nullptr) {
+            const double before = median(c.before, true);
+            std::printf("   (before: %s us = %.2f x ncurses)\n", us_text(before).c_str(),
+                        curses > 0 ? before / curses : 0);
+        }
         if (c.bare != nullptr) {
             const double bare = median(c.bare, true);
             std::printf(
                 "   (the least an echo costs here, one read and one write: %s us = %.2f x "
-                "ncurses)\n",
-                us_text(bare).c_str(), curses > 0 ? bare / curses : 0);
+                "ncurses;\n    ours spends %s us more)\n",
+                us_text(bare).c_str(), curses > 0 ? bare / curses : 0,
+                us_text(ours - bare).c_str());
         }
     }
     bool any_before = false;
