@@ -50,21 +50,33 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 const FONT_FILE = readdirSync(site).find((name) => /^dejavu-sans-mono-cp437\b.*\.woff2$/.test(name));
 const browser = await launchBrowser();
 
-// The same probe in every page: once the screen is in the document (the page's first frame,
-// the emulator's write, or the static page parsed) and its font is loaded, the next animation
-// frame, in which it is painted; told on the console, so that no waiting script of the
-// benchmark's runs in the page while it starts.
+// The same probe in every page: once the screen is in the document (the page's first screen,
+// the emulator's write, or the static page parsed), the first animation frame at whose start
+// its font is loaded: the frame in which the screen is painted in its font. Told on the
+// console, so that no waiting script of the benchmark's runs in the page while it starts. (A
+// promise of the font's loading is not waited for: its settling is a task of its own, which
+// can come after the page's next tasks and so name a later frame than the one painted.)
 const paintProbe = (family) => {
   let seen = false;
+  const font = `16px "${family}"`;
   const inDocument = () => {
     if (seen) return;
     seen = true;
     window.benchInDocument = performance.now();
-    document.fonts.load(`16px "${family}"`).then(() => requestAnimationFrame(() => {
+    document.fonts.load(font);
+    const frame = () => {
+      if (!document.fonts.check(font)) {
+        requestAnimationFrame(frame);
+        return;
+      }
       window.benchPainted = performance.now();
       console.log('bench: painted');
-    }));
+    };
+    requestAnimationFrame(frame);
   };
+  // The page's first screen: its copy from the site build, or the program's first frame
+  // (builds without the copy tell only the frame).
+  addEventListener('qav-screen', inDocument, { once: true });
   addEventListener('qav-frame', inDocument, { once: true });
   document.addEventListener('DOMContentLoaded', () => {
     if (document.documentElement.hasAttribute('data-static')) inDocument();
@@ -82,9 +94,22 @@ async function fresh(address) {
   return { context, page };
 }
 
-async function paintTime(address) {
+// When the first screen was painted and, for a page that runs a program, when the program
+// drew its first frame, from which on it takes keys.
+async function paintTime(address, program) {
   const { context, page } = await fresh(address);
-  const t = await page.evaluate(() => window.benchPainted);
+  if (program) {
+    await page.waitForFunction(() => performance.getEntriesByName('qav-first-frame').length > 0,
+                               null, { timeout: 10_000 });
+  }
+  // The browser's own first contentful paint, as presented.
+  await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length,
+                             null, { timeout: 10_000 });
+  const t = await page.evaluate(() => ({
+    painted: window.benchPainted,
+    contentful: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+    ready: performance.getEntriesByName('qav-first-frame')[0]?.startTime,
+  }));
   await context.close();
   return t;
 }
@@ -111,6 +136,8 @@ const yardstickServer = await serve(yardsticks, 0);
 const yardstickUrl = `http://127.0.0.1:${yardstickServer.address().port}/`;
 {
   const { context, page } = await fresh(`${url}index.html?program=QAVLUBES`);
+  await page.waitForFunction(() => performance.getEntriesByName('qav-first-frame').length > 0,
+                             null, { timeout: 10_000 });
   const screen = await page.evaluate(() => ({
     rows: document.getElementById('rows').outerHTML,
     fontSize: document.getElementById('frame').style.fontSize,
@@ -150,31 +177,38 @@ term.write(${JSON.stringify(frame)}, () => dispatchEvent(new Event('qav-frame'))
 {
   const other = process.env.COMPARE ? await serve(process.env.COMPARE, 0) : null;
   const contenders = [
-    ['this page, QAVLUBES', `${url}index.html?program=QAVLUBES`],
-    ['this page, QAVWORDS', `${url}index.html?program=QAVWORDS`],
-    ['the static page of the same screen', `${yardstickUrl}static.html`],
-    ['xterm.js alone writing it', `${yardstickUrl}xterm.html`],
+    ['this page, QAVLUBES', `${url}index.html?program=QAVLUBES`, true],
+    ['this page, QAVWORDS', `${url}index.html?program=QAVWORDS`, true],
+    ['the static page of the same screen', `${yardstickUrl}static.html`, false],
+    ['xterm.js alone writing it', `${yardstickUrl}xterm.html`, false],
   ];
   if (other) {
     contenders.push([`${process.env.COMPARE}, QAVLUBES`,
-                     `http://127.0.0.1:${other.address().port}/index.html?program=QAVLUBES`]);
+                     `http://127.0.0.1:${other.address().port}/index.html?program=QAVLUBES`,
+                     true]);
   }
-  const times = contenders.map(() => []);
+  const runs = contenders.map(() => []);
   const load = [];
   for (let round = 0; round < RUNS; ++round) {
     for (let k = 0; k < contenders.length; ++k) {
       const i = (k + round) % contenders.length;
-      times[i].push(await paintTime(contenders[i][1]));
+      runs[i].push(await paintTime(contenders[i][1], contenders[i][2]));
     }
     load.push(loadavg()[0]);
   }
+  const times = runs.map((r) => r.map((t) => t.painted));
   const staticTimes = times[2];
   console.log(`first screen painted, medians (load ${median(load).toFixed(2)}):`);
-  contenders.forEach(([name], i) => {
+  contenders.forEach(([name, , program], i) => {
     const t = times[i];
     const ratio = median(t.map((v, r) => v / staticTimes[r]));
+    const fcp = runs[i].map((r) => r.contentful);
+    const fcpRatio = median(fcp.map((v, r) => v / runs[2][r].contentful));
+    const ready = `; first contentful paint ${ms(median(fcp))}, ${fcpRatio.toFixed(2)} x` +
+                  (program ? `; the program's first frame (keys taken) at ` +
+                            `${ms(median(runs[i].map((r) => r.ready)))}` : '');
     console.log(`  ${name}: ${ms(median(t))} (min ${ms(Math.min(...t))}, max ` +
-                `${ms(Math.max(...t))}), ${ratio.toFixed(2)} x the static page, paired`);
+                `${ms(Math.max(...t))}), ${ratio.toFixed(2)} x the static page, paired${ready}`);
   });
   if (other) {
     const last = times.length - 1;

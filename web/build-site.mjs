@@ -39,11 +39,15 @@ const DESCRIPTION = 'Two sections of a floppy-disk magazine of January 1994 in t
 // magazine's month: the same build always draws the same picture.
 const CARD_PROGRAM = 'QAVLUBES';
 const CARD_MOMENT = new Date(1994, 0, 3, 9, 30, 0);
+// A second moment at which every digit of a clock differs from the first: the cells of a first
+// screen that differ between the two are the clock's.
+const CLOCK_MOMENT = new Date(2011, 11, 28, 18, 47, 56);
 
 rmSync(arg.out, { recursive: true, force: true });
 mkdirSync(join(arg.out, 'licenses'), { recursive: true });
 
 const copy = (from, to) => copyFileSync(from, join(arg.out, to));
+const firstScreens = new Map();
 writeFileSync(join(arg.out, 'index.html'), await page());
 const fontPackage = join(arg.modules, '@fontsource/dejavu-mono');
 copy(join(fontPackage, 'LICENSE'), 'licenses/dejavu-fonts.txt');
@@ -81,7 +85,7 @@ const icons = {
 for (const [file, [lines, size, share]] of Object.entries(icons)) {
   writeFileSync(join(arg.out, file), iconPicture(font, lines, { size, share }).png());
 }
-const screen = await firstScreen(arg.programs, CARD_PROGRAM, CARD_MOMENT);
+const screen = firstScreens.get(CARD_PROGRAM);
 writeFileSync(join(arg.out, 'screen.png'), screenPicture(font, screen, {
   width: 1200, height: 630, cellWidth: 13, cellHeight: 25, margin: rgbOf('#202020') }).png());
 const screenText = Array.from({ length: 25 }, (_, row) =>
@@ -98,7 +102,7 @@ const manifestIcons = ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png']
 writeFileSync(join(arg.out, 'manifest.json'), renamedIn(
   readFileSync(join(arg.page, 'manifest.json'), 'utf8').replace('SITE_DESCRIPTION', DESCRIPTION),
   manifestIcons, 'manifest.json'));
-const named = [fontName, ...programFiles, 'manifest.json', 'favicon.png', 'apple-touch-icon.png',
+const named = [fontName, ...programFiles, 'page.js', 'manifest.json', 'favicon.png', 'apple-touch-icon.png',
                'screen.png'].map(contentNamed);
 let html = renamedIn(readFileSync(join(arg.out, 'index.html'), 'utf8'), named, 'index.html')
   .replaceAll('SITE_DESCRIPTION', escapeHtml(DESCRIPTION))
@@ -151,32 +155,115 @@ function contentNamed(file) {
   return [file, name];
 }
 
-// The page in one file, so that its script is compiled while the page is still arriving and
-// the program's files are on their way, with no request of its own to wait for. The scripts go
-// in minified: smaller to send, and less for the browser to parse before the first screen.
+// The page, with its style sheet, the programs' first screens and the small script that shows
+// one while the page is parsed written into it: the first screen is painted with the page. The
+// rest of the script (the programs' glue code, the page's own and the offline copy's) comes as
+// one module of its own, asked for at the page's end: compiled off the page's thread, it keeps
+// the parse short, and the font, which the first paint waits for, is taken in sooner. The
+// scripts go in minified: smaller to send, and less for the browser to parse.
 async function page() {
-  const glue = await minified(readFileSync(join(arg.programs, 'papertrove.js'), 'utf8'), false);
-  const script = await minified(readFileSync(join(arg.page, 'page.js'), 'utf8'), true);
-  const offline = await minified(readFileSync(join(arg.page, 'offline.js'), 'utf8'), true);
-  const style = readFileSync(join(arg.page, 'page.css'), 'utf8');
-  for (const [name, text] of [['glue', glue], ['script', script], ['offline', offline],
-                              ['style', style]]) {
+  const read = (file) => readFileSync(join(arg.page, file), 'utf8');
+  // Each in a block of its own, so that their names do not meet; the glue's (a classic
+  // script's) one name that the page uses is given to it by way of globalThis.
+  const script = await minified([
+    `{\n${readFileSync(join(arg.programs, 'papertrove.js'), 'utf8')}\n` +
+      'globalThis.qavCreateProgram = qavCreateProgram;\n}',
+    `{\n${read('page.js')}\n}`,
+    `{\n${read('offline.js')}\n}`,
+  ].join('\n'), true);
+  writeFileSync(join(arg.out, 'page.js'), script);
+  const early = await minified(read('early.js'), false);
+  const style = read('page.css');
+  for (const [name, text] of [['early', early], ['style', style]]) {
     if (/<\/(script|style)/i.test(text)) {
       throw new Error(`build-site: the ${name} would end its element`);
     }
   }
+  const template = read('index.html');
+  const programs = [...template.matchAll(/data-program="(\w+)"/g)].map(([, name]) => name);
+  const copies = [];
+  for (const program of programs) {
+    const at = await firstScreen(arg.programs, program, CARD_MOMENT);
+    const later = await firstScreen(arg.programs, program, CLOCK_MOMENT);
+    firstScreens.set(program, at);
+    copies.push(firstScreenCopy(program, at, clockFields(program, at, later)));
+  }
   // Replaced by functions: the texts hold `$` patterns that a replacement string would expand.
-  const html = readFileSync(join(arg.page, 'index.html'), 'utf8')
-    .replace('<script src="papertrove.js"></script>', () => `<script>${glue}</script>`)
+  const html = template
+    .replace('<!-- FIRST_SCREENS -->', () => copies.join('\n'))
     .replace('<link rel="stylesheet" href="page.css">', () => `<style>\n${style}</style>`)
-    .replace('<script type="module" src="page.js"></script>',
-             () => `<script type="module">${script}</script>`)
-    .replace('<script type="module" src="offline.js"></script>',
-             () => `<script type="module">${offline}</script>`);
-  if (/src="papertrove.js"|href="page.css"|src="page.js"|src="offline.js"/.test(html)) {
+    .replace('<script src="early.js"></script>', () => `<script>${early}</script>`);
+  if (/src="early.js"|href="page.css"|FIRST_SCREENS/.test(html)) {
     throw new Error('build-site: index.html lacks a place the build fills');
   }
   return html;
+}
+
+// A program's first screen as the rows the page draws (a span for each run of cells in one
+// attribute, with the page's class names for it), in a template that the page shows while the
+// programs' code is on its way and starting; the program's first frame then draws the same
+// rows. The clock's fields are spans of their own, which the page fills from its own clock.
+function firstScreenCopy(program, screen, fields) {
+  const rows = [];
+  for (let r = 0; r < 25; ++r) {
+    const base = r * 80;
+    const ends = new Set(fields.filter((f) => f.row === r).flatMap((f) => [f.start, f.end]));
+    const kind = (c) => fields.find((f) => f.row === r && c >= f.start && c < f.end)?.kind;
+    let spans = '';
+    let start = 0;
+    for (let c = 1; c <= 80; ++c) {
+      if (c < 80 && !ends.has(c) &&
+          screen.attributes[base + c] === screen.attributes[base + start]) continue;
+      const a = screen.attributes[base + start];
+      const clock = kind(start) ? ` data-clock="${kind(start)}"` : '';
+      const text = String.fromCharCode(...screen.text.subarray(base + start, base + c));
+      spans += `<span class="f${a & 15} b${(a >> 4) & 7}${a & 128 ? ' k' : ''}"${clock}>` +
+               `${escapeHtml(text)}</span>`;
+      start = c;
+    }
+    rows.push(`<div class="row">${spans}</div>`);
+  }
+  // The cursor in the colour of the character under it, as the display draws it.
+  const { row, column, shape } = screen.cursor;
+  const colour = screen.attributes[(row - 1) * 80 + column - 1] & 15;
+  return `<template id="first-${program}" data-cursor="${row} ${column} ${shape} ${colour}">` +
+         `${rows.join('')}</template>`;
+}
+
+// Where the clock shows on a first screen: the runs of cells that differ between the screens
+// drawn at two moments (a clock's separators, the same at both, stay inside its field), each
+// a time (hh:mm:ss) or a date (mm-dd-yyyy) at both. Anything else that changes with the clock
+// could not be copied, and stops the build.
+function clockFields(program, at, later) {
+  const fields = [];
+  const differs = (i) => at.text[i] !== later.text[i];
+  for (let r = 0; r < 25; ++r) {
+    const base = r * 80;
+    for (let c = 0; c < 80; ++c) {
+      if (at.attributes[base + c] !== later.attributes[base + c]) {
+        throw new Error(`build-site: ${program}'s first screen changes colour with the clock`);
+      }
+      if (!differs(base + c)) continue;
+      let end = c + 1;
+      while (end < 80 && (differs(base + end) || (end + 1 < 80 && differs(base + end + 1)))) {
+        ++end;
+      }
+      const textOf = (screen) => String.fromCharCode(...screen.text.subarray(base + c, base + end));
+      const kind = [['time', /^\d\d:\d\d:\d\d$/], ['date', /^\d\d-\d\d-\d{4}$/]]
+        .find(([, pattern]) => pattern.test(textOf(at)) && pattern.test(textOf(later)))?.[0];
+      if (!kind) {
+        throw new Error(`build-site: ${program}'s first screen changes with the clock at row ` +
+                        `${r + 1}, columns ${c + 1}-${end}: "${textOf(at)}" / "${textOf(later)}"`);
+      }
+      fields.push({ row: r, start: c, end, kind });
+      c = end - 1;
+    }
+  }
+  if (at.cursor.row !== later.cursor.row || at.cursor.column !== later.cursor.column ||
+      at.cursor.shape !== later.cursor.shape) {
+    throw new Error(`build-site: ${program}'s first screen moves its cursor with the clock`);
+  }
+  return fields;
 }
 
 // A script without its comments and blanks, its local names shortened. A classic script keeps

@@ -8,7 +8,8 @@ import vm from 'node:vm';
 export const COLUMNS = 80;
 export const ROWS = 25;
 
-// Resolves with { text, attributes }: 2,000 code page 437 codes and attribute bytes, row by row.
+// Resolves with { text, attributes, cursor }: the 2,000 characters (as the page shows them) and
+// attribute bytes, row by row, and the cursor's row, column (from 1) and shape (0: hidden).
 export function firstScreen(programs, program, moment) {
   const glue = readFileSync(join(programs, 'papertrove.js'), 'utf8');
   const code = readFileSync(join(programs, 'papertrove.wasm'));
@@ -36,8 +37,9 @@ export function firstScreen(programs, program, moment) {
     realm.qavCreateProgram({
       program,
       screen: {
-        draw(text, attributes) {
-          end(done, { text: Uint16Array.from(text), attributes: Uint8Array.from(attributes) });
+        draw(text, attributes, changed, row, column, shape) {
+          end(done, { text: Uint16Array.from(text), attributes: Uint8Array.from(attributes),
+                      cursor: { row, column, shape } });
         },
         readKey: () => 0,
         // The first frame is drawn when the program first waits for a key, which never comes.

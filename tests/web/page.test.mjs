@@ -98,6 +98,94 @@ describe('the page', () => {
     }
   });
 
+  // The first screen is in the page as the site build copied it, with the page's clock, before
+  // the program runs; the program's first frame must bring exactly those cells and that cursor.
+  test('shows a copy of the first screen that the program\'s first frame draws again', async () => {
+    // Every row as its text and the colour class of each cell, and the cursor.
+    const cells = () => {
+      const rows = [...document.querySelectorAll('#rows .row')].map((row) => {
+        const classes = [];
+        for (const span of row.querySelectorAll('span')) {
+          for (const _ of span.textContent) classes.push(span.className);
+        }
+        return [row.textContent, classes.join(' ')];
+      });
+      const cursor = document.getElementById('cursor');
+      const shape = cursor && !cursor.hidden && cursor.isConnected
+        ? [[...document.querySelectorAll('#rows .row')].indexOf(cursor.parentElement),
+           cursor.style.left, cursor.className] : null;
+      return { rows, shape };
+    };
+    for (const program of ['QAVLUBES', 'QAVWORDS']) {
+      const { context, page, faults } = await openPage(shared.browser, shared.site.url);
+      try {
+        await page.addInitScript(([moment, take]) => {
+          // One moment for the page's clock and the program's.
+          const Real = Date;
+          globalThis.Date = class extends Real {
+            constructor(...given) {
+              super(...(given.length ? given : [moment]));
+            }
+
+            static now() {
+              return moment;
+            }
+          };
+          // eslint-disable-next-line no-new-func
+          const read = new Function(`return (${take})()`);
+          addEventListener('qav-screen', () => {
+            window.copy = { ...read(), programStarted: window.qav !== undefined };
+          }, { once: true });
+          addEventListener('qav-frame', () => { window.frame = read(); }, { once: true });
+        }, [new Date(2003, 6, 14, 7, 5, 9).getTime(), cells.toString()]);
+        await gotoProgram(page, `${shared.site.url}index.html?program=${program}`);
+        const { copy, frame } = await page.evaluate(() => ({ copy: window.copy, frame: window.frame }));
+        assert.ok(copy, `${program}: a copy of the first screen`);
+        assert.equal(copy.programStarted, false, `${program}: the copy comes before the script`);
+        assert.deepEqual(copy.rows, frame.rows, `${program}: the copy is the first frame`);
+        assert.ok(frame.rows.some(([text]) => text.includes(program === 'QAVLUBES'
+          ? 'Time: 07:05:09' : 'Lexplay MENU')), `${program}: the right screen`);
+        if (program === 'QAVLUBES') assert.match(frame.rows.map(([t]) => t).join(''), /07-14-2003/);
+        // The cursor, when the first screen shows it, is in place with the copy too.
+        assert.deepEqual(copy.shape, frame.shape, `${program}: the cursor`);
+        assert.deepEqual(faults, []);
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
+  // A key typed once the page's script listens but before the program has started waits for it.
+  test('keeps a key typed before the program starts', async () => {
+    const { context, page, faults } = await openPage(shared.browser, shared.site.url);
+    try {
+      await page.addInitScript(() => {
+        let value;
+        Object.defineProperty(window, 'qav', {
+          configurable: true,
+          get: () => value,
+          set(given) {
+            value = given;
+            // After the script's first turn, with its listeners in place.
+            setTimeout(() => {
+              window.typedEarly = performance.getEntriesByName('qav-first-frame').length === 0;
+              document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', bubbles: true }));
+            });
+          },
+        });
+      });
+      await page.goto(`${shared.site.url}index.html?program=QAVLUBES`);
+      await page.waitForFunction(() => window.qav?.rows()
+        .some((r) => r.includes('If you find this magazine useful')),
+                                 null, { timeout: 10_000 })
+        .catch(() => { throw new Error('the early key did not take QAVLUBES past its first page'); });
+      assert.equal(await page.evaluate(() => window.typedEarly), true, 'typed before the start');
+      assert.deepEqual(faults, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('does nothing while it waits for a key, its cursor blinking', () => withProgram(
     'index.html?program=QAVWORDS', async (page) => {
       // On the menu the entry line waits with its cursor shown, blinking.

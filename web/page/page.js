@@ -1,13 +1,10 @@
 // The web edition's page: the program's own screen drawn as 25 rows of coloured text, its keys
 // taken from the browser as a PC keyboard gives them, the keys that a browser keeps for itself
 // as buttons, and window.qav for tests and scripts.
-const PROGRAMS = ['QAVLUBES', 'QAVWORDS'];
 const COLUMNS = 80;
 const ROWS = 25;
 const CTRL_T = 0x14;
 const CTRL_C = 0x03;
-// Below this the rows cannot be read: a shorter window scrolls the screen instead.
-const SMALLEST_ROW_PX = 8;
 // What an unknown program name may take of the status line.
 const NAME_SHOWN = 40;
 
@@ -27,9 +24,10 @@ for (const [name, value] of Object.entries({
 }
 const keyButtons = [$('labels'), $('break')];
 
-// DOS names have no case; no name at all is the first program.
-const asked = (new URLSearchParams(location.search).get('program') || PROGRAMS[0]).toUpperCase();
-const program = PROGRAMS.includes(asked) ? asked : null;
+// The program asked for, the size rules and the clock, from the script that showed the first
+// screen while the page was parsed.
+const early = window.qavEarly;
+const { asked, program } = early;
 
 const qav = { program, exitCode: null, keysRead: 0, rows: () => [] };
 window.qav = qav;
@@ -58,10 +56,10 @@ const store = (name, value) => {
 // The 16 colours and blink of an attribute, as the style sheet names them.
 const ATTRIBUTE_CLASS = Array.from({ length: 256 }, (_, a) =>
   `f${a & 15} b${(a >> 4) & 7}${a & 128 ? ' k' : ''}`);
-const CURSOR_CLASS = ['', 'underline', 'block'];
+const CURSOR_CLASS = early.cursorClass;
 
 class Screen {
-  constructor(rows, cursor, said) {
+  constructor(rows, cursor, said, copy) {
     this.rows = [];
     this.text = [];
     this.cursor = cursor;
@@ -69,15 +67,26 @@ class Screen {
     this.cursorRow = 1;
     this.cursorColumn = 1;
     this.cursorShape = 0;
-    for (let r = 0; r < ROWS; ++r) {
+    // The rows of the first screen's copy, if it is shown; else empty rows until the
+    // program's first frame fills every one: blank rows laid out before it would be work on
+    // the thread the programs' code waits for.
+    if (copy) this.rows = [...rows.children];
+    for (let r = this.rows.length; r < ROWS; ++r) {
       const row = document.createElement('div');
       row.className = 'row';
       rows.append(row);
       this.rows.push(row);
     }
-    // Empty until the program's first frame fills every row: blank rows laid out before it
-    // would be work on the thread the programs' code waits for.
+    // The rows' text is the program's, blank until its first frame; what the copy shows is
+    // not said again when that frame brings the same screen.
     this.text = Array(ROWS).fill(' '.repeat(COLUMNS));
+    this.copied = copy ? this.rows.map((row) => row.textContent) : null;
+    // The copy's cursor, which the first screen's script has put in place.
+    if (copy) {
+      this.cursorRow = copy.cursor.row;
+      this.cursorColumn = copy.cursor.column;
+      this.cursorShape = copy.cursor.shape;
+    }
   }
 
   // Blank in light grey on black, as a program finds the screen.
@@ -97,7 +106,8 @@ class Screen {
 
   // Rows whose bit is set in `changed` are drawn anew from the program's cells.
   draw(text, attributes, changed, cursorRow, cursorColumn, cursorShape) {
-    const before = changed ? [...this.text] : null;
+    const before = changed ? (this.copied ?? [...this.text]) : null;
+    this.copied = null;
     for (let r = 0; r < ROWS; ++r) {
       if (!(changed & (1 << r))) continue;
       const base = r * COLUMNS;
@@ -159,16 +169,10 @@ class Screen {
   rowsText() {
     return [...this.text];
   }
+
 }
 
 // ---- The size: the largest font at which the 80 x 25 cells fit, or a scrolling screen ----
-
-// The font's measures, in parts of its size: the advance of every glyph, and the ascent and
-// descent, which the browser rounds to whole pixels each, so that a row is whole pixels high.
-const ADVANCE = 1233 / 2048;
-const ASCENT = 1901 / 2048;
-const DESCENT = 483 / 2048;
-const rowHeight = (size) => Math.round(size * ASCENT) + Math.round(size * DESCENT);
 
 class Fit {
   constructor(room, frame, rows, screen) {
@@ -207,26 +211,13 @@ class Fit {
     this.fit(width, height);
   }
 
-  // The largest size, in quarter pixels, at which the 80 x 25 cells fit the room, found from
-  // the font's measures; where rows that fit would be under 8 px, rows of 8 px as wide as the
-  // room allows, and the screen scrolls.
+  // The largest size at which the 80 x 25 cells fit the room, or a scrolling screen.
   fit(width, height) {
     if (!width || !height) return;
     this.width = width;
     this.height = height;
-    const widthAt = (size) => COLUMNS * ADVANCE * size;
-    let size = Math.floor(Math.min(width / (COLUMNS * ADVANCE), height / (ROWS * 1.1)) * 4) / 4;
-    while (size > 1 && (widthAt(size) > width || ROWS * rowHeight(size) > height)) size -= 0.25;
-    while (widthAt(size + 0.25) <= width && ROWS * rowHeight(size + 0.25) <= height) size += 0.25;
-    this.scrolls = false;
-    if (rowHeight(size) < SMALLEST_ROW_PX) {
-      let readable = size;
-      while (rowHeight(readable) < SMALLEST_ROW_PX) readable += 0.25;
-      if (widthAt(readable) <= width) {
-        size = readable;
-        this.scrolls = true;
-      }
-    }
+    const { size, scrolls } = early.fittedSize(width, height);
+    this.scrolls = scrolls;
     this.setSize(size);
   }
 
@@ -484,10 +475,13 @@ class Connection {
 // What can wait until the first screen is painted.
 const afterFirstPaint = [];
 let firstFrame = true;
+// 'qav-screen' tells that the first screen is in the page: the site build's copy of it (told
+// by the script that shows it), or else the program's first frame.
 function frameShown() {
   if (firstFrame) {
     firstFrame = false;
     performance.mark('qav-first-frame');
+    if (!early.copy) window.dispatchEvent(new Event('qav-screen'));
     // After the animation frame in which the screen is painted.
     requestAnimationFrame(() => setTimeout(() => {
       for (const task of afterFirstPaint.splice(0)) task();
@@ -511,27 +505,29 @@ async function main() {
     return;
   }
   document.title = `${program} - QAV's Papertrove`;
-  if (location.protocol === 'file:') {
-    status.textContent = 'Opened as a file, the page cannot load its program: serve this ' +
-                         'folder over HTTP (tools/web in the source tree does).';
-    disableBar();
-    return;
-  }
+  // Opened as a file (the page's first script has said so): nothing can start.
+  if (location.protocol === 'file:') return;
   // The program's code, asked for and compiled from the page's head on, and its glue code,
   // written into the page by the site build.
   const compiledCode = globalThis.qavProgramCode;
   const createProgram = globalThis.qavCreateProgram;
 
   const room = $('screen');
-  const cursor = document.createElement('div');
-  cursor.id = 'cursor';
-  cursor.setAttribute('aria-hidden', 'true');
-  const screen = new Screen($('rows'), cursor, $('said'));
+  let cursor = $('cursor');
+  if (!cursor) {
+    cursor = document.createElement('div');
+    cursor.id = 'cursor';
+    cursor.setAttribute('aria-hidden', 'true');
+  }
+  const copy = early.copy;
+  const screen = new Screen($('rows'), cursor, $('said'), copy);
   const fit = new Fit(room, $('frame'), $('rows'), screen);
   const speaker = new Speaker($('sound'));
   qav.rows = () => screen.rowsText();
 
+  // Keys typed before the program is started wait for it.
   let connection = null;
+  const typedAhead = [];
   const ended = () => {
     for (const b of keyButtons) b.disabled = true;
     again.hidden = false;
@@ -575,6 +571,7 @@ async function main() {
       ended();
       again.focus();
     });
+    for (const key of typedAhead.splice(0)) connection.type(key);
     qav.exitCode = null;
     status.textContent = '';
     again.hidden = true;
@@ -607,7 +604,8 @@ async function main() {
 
   const type = (key) => {
     speaker.keyed = true;
-    connection?.type(key);
+    if (connection) connection.type(key);
+    else typedAhead.push(key);
   };
 
   // Keys typed on the screen, or on the page outside the bar (after selecting some text).
@@ -687,6 +685,12 @@ async function main() {
     }
   });
   const compiled = await compiledCode;
+  // The copy of the first screen is painted, in its font, before the program's start takes
+  // the thread.
+  if (copy) {
+    await document.fonts.load(`16px ${getComputedStyle($('rows')).fontFamily}`).catch(() => {});
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+  }
   again.addEventListener('click', () => launch(compiled, true));
   await launch(compiled, false);
 }
