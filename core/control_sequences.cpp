@@ -1,5 +1,7 @@
 #include "core/control_sequences.h"
 
+#include "core/key_path.h"
+
 namespace qav {
 
 namespace {
@@ -15,7 +17,7 @@ std::uint8_t size_of(const Build& build) {
 
 // Measured once for the process: the bytes do not depend on the terminal, only whether it
 // takes them.
-const SequencePrices::Sizes& SequencePrices::sizes() {
+QAV_KEY_PATH const SequencePrices::Sizes& SequencePrices::sizes() {
     static const Sizes measured = [] {
         Sizes s{};
         for (int row = 1; row <= screen_rows; ++row) {

@@ -65,8 +65,9 @@ inline constexpr auto default_cursor_shape = join(csi, "0 q");       // DECSCUSR
 inline constexpr auto blinking_block_cursor = join(csi, "1 q");      // DECSCUSR 1
 inline constexpr auto blinking_underline_cursor = join(csi, "3 q");  // DECSCUSR 3
 
-// A number in decimal, without building a string for it.
-inline void append_number(std::string& out, int n) {
+// A number in decimal, without building a string for it. Not copied into every caller: the
+// moves and prices that use it are on the path of every key, where code size is time.
+[[gnu::noinline]] inline void append_number(std::string& out, int n) {
     char digits[12];
     int length = 0;
     unsigned value = n < 0 ? 0u : static_cast<unsigned>(n);
@@ -78,7 +79,7 @@ inline void append_number(std::string& out, int n) {
 }
 
 // CSI n final, with the count left out where it is one, the sequence's default.
-inline void append_counted(std::string& out, int n, char final) {
+[[gnu::noinline]] inline void append_counted(std::string& out, int n, char final) {
     out += csi;
     if (n != 1) append_number(out, n);
     out += final;
@@ -233,8 +234,9 @@ class SequencePrices {
 
     static bool within(int n, int most) { return n >= 1 && n <= most; }
     static std::size_t at(int n) { return static_cast<std::size_t>(n); }
+    // Out of line: the tables answer nearly every price.
     template <typename Build>
-    static int measure(const Build& build) {
+    [[gnu::noinline]] static int measure(const Build& build) {
         std::string bytes;
         build(bytes);
         return static_cast<int>(bytes.size());

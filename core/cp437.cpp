@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/key_path.h"
+
 namespace qav {
 
 namespace {
@@ -126,7 +128,7 @@ char32_t cp437_to_unicode(std::uint8_t code) {
     return glyphs[code];
 }
 
-std::string_view cp437_utf8(std::uint8_t code) {
+QAV_KEY_PATH std::string_view cp437_utf8(std::uint8_t code) {
     return {utf8_table.bytes[code].data(), utf8_table.length[code]};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/key_path.h"
 #include "core/scan_codes.h"
 
 namespace qav {
@@ -196,7 +197,7 @@ std::size_t first_difference(std::string_view before, std::string_view after) {
 
 }  // namespace
 
-bool EntryLine::is_typed_character(Key key) {
+QAV_KEY_PATH bool EntryLine::is_typed_character(Key key) {
     return action_of(key) == Action::Type;
 }
 
@@ -234,7 +235,7 @@ void EntryLine::ctrl_right() {
     while (cursor_ < text_.size() && !is_word_character(text_[cursor_])) ++cursor_;
 }
 
-EntryLine::Effect EntryLine::apply_key(Key key) {
+QAV_KEY_PATH EntryLine::Effect EntryLine::apply_key(Key key) {
     Effect effect;
     effect.old_length = text_.size();
     const std::string before = text_;
@@ -314,7 +315,7 @@ EntryLine::Effect EntryLine::apply_key(Key key) {
     return effect;
 }
 
-EntryLine::Effect EntryLine::insert_text(std::string_view chars) {
+QAV_KEY_PATH EntryLine::Effect EntryLine::insert_text(std::string_view chars) {
     Effect effect;
     effect.old_length = text_.size();
     const std::string before = text_;

@@ -9,6 +9,7 @@
 #include "core/control_sequences.h"
 #include "core/cp437.h"
 #include "core/frame_writer.h"
+#include "core/key_path.h"
 
 namespace qav {
 
@@ -264,7 +265,8 @@ std::size_t FrameWriter::painted_after_clear(const CellGrid& cells, std::uint8_t
     return bytes;
 }
 
-void FrameWriter::paint_cells(const Frame& next, std::string& out, Undo* undo, std::uint32_t rows) {
+QAV_KEY_PATH void FrameWriter::paint_cells(const Frame& next, std::string& out, Undo* undo,
+                                           std::uint32_t rows) {
     if (undo != nullptr) {
         undo->stale_rows = stale_rows_;
         undo->attribute = attribute_;
@@ -274,8 +276,7 @@ void FrameWriter::paint_cells(const Frame& next, std::string& out, Undo* undo, s
         const Cell* shown = row_cells(shown_, row);
         // A row the terminal already shows is passed over whole.
         if (!stale_rows_[static_cast<std::size_t>(row - 1)] &&
-            ((rows >> (row - 1) & 1) == 0 ||
-             std::memcmp(row_cells(next.cells, row), shown, screen_columns * sizeof(Cell)) == 0))
+            ((rows >> (row - 1) & 1) == 0 || same_row(row_cells(next.cells, row), shown)))
             continue;
         if (undo != nullptr) {
             undo->rows |= std::uint32_t{1} << (row - 1);
@@ -299,7 +300,8 @@ void FrameWriter::take_back(const Undo& undo) {
 // bytes than writing them: to the row's end where the run reaches it, else by a count. The
 // erase may start anywhere from the run's first blank (already right or not) to this cell,
 // wherever the cursor gets to most cheaply.
-bool FrameWriter::erase_blanks(const Frame& next, int row, int& column, std::string& out) {
+QAV_KEY_PATH bool FrameWriter::erase_blanks(const Frame& next, int row, int& column,
+                                            std::string& out) {
     const Cell* want = row_cells(next.cells, row);
     const Cell* have = row_cells(shown_, row);
     const Cell cell = want[column - 1];
@@ -340,7 +342,7 @@ bool FrameWriter::erase_blanks(const Frame& next, int row, int& column, std::str
     return true;
 }
 
-void FrameWriter::paint_row(const Frame& next, int row, std::string& out) {
+QAV_KEY_PATH void FrameWriter::paint_row(const Frame& next, int row, std::string& out) {
     const auto base = static_cast<std::size_t>((row - 1) * screen_columns);
     const bool stale = stale_rows_[static_cast<std::size_t>(row - 1)];
     stale_rows_[static_cast<std::size_t>(row - 1)] = false;

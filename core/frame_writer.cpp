@@ -6,6 +6,7 @@
 
 #include "core/control_sequences.h"
 #include "core/cp437.h"
+#include "core/key_path.h"
 
 namespace qav {
 
@@ -86,8 +87,11 @@ void FrameWriter::append_colour(std::string& out, int cga, bool background) cons
     }
 }
 
-void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
-    if (attribute_ == attribute) return;
+QAV_KEY_PATH void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
+    if (attribute_ != attribute) change_attribute(attribute, out);
+}
+
+void FrameWriter::change_attribute(std::uint8_t attribute, std::string& out) {
     const ColourDepth depth = abilities_.colours;
     const bool few_colours = depth == ColourDepth::Eight || depth == ColourDepth::Monochrome;
     auto bold = [few_colours](std::uint8_t a) { return few_colours && fg(a) >= 8; };
@@ -134,14 +138,15 @@ void FrameWriter::set_attribute(std::uint8_t attribute, std::string& out) {
     attribute_ = attribute;
 }
 
-bool FrameWriter::erases_to(std::uint8_t attribute) const {
+QAV_KEY_PATH bool FrameWriter::erases_to(std::uint8_t attribute) const {
     return abilities_.back_colour_erase ||
            (abilities_.colours == ColourDepth::Monochrome && !lighter_background(attribute));
 }
 
 // The ways of moving the cursor, each priced from the catalogue before any byte is built: a
 // move happens for nearly every run of cells, and most candidates lose.
-FrameWriter::Move FrameWriter::cheapest_move(std::optional<Place> from, int row, int column) const {
+QAV_KEY_PATH FrameWriter::Move FrameWriter::cheapest_move(std::optional<Place> from, int row,
+                                                          int column) const {
     if (from && from->row == row && from->column == column) return Move{Move::Way::None, 0, 0};
     Move best{Move::Way::Position, 0, prices_.cursor_position(row, column)};
     if (!from) return best;
@@ -170,8 +175,8 @@ FrameWriter::Move FrameWriter::cheapest_move(std::optional<Place> from, int row,
     return best;
 }
 
-void FrameWriter::append_move(std::optional<Place> from, int row, int column,
-                              std::string& out) const {
+QAV_KEY_PATH void FrameWriter::append_move(std::optional<Place> from, int row, int column,
+                                           std::string& out) const {
     const Move move = cheapest_move(from, row, column);
     const auto feeds = [&out, &move] {
         for (int i = 0; i < move.down; ++i) out += sequence::line_feed;
@@ -209,7 +214,7 @@ void FrameWriter::append_move(std::optional<Place> from, int row, int column,
     }
 }
 
-void FrameWriter::move_to(int row, int column, std::string& out) {
+QAV_KEY_PATH void FrameWriter::move_to(int row, int column, std::string& out) {
     if (place_ && place_->row == row && place_->column == column) return;
     append_move(place_, row, column, out);
     place_ = Place{row, column};
@@ -220,7 +225,7 @@ void FrameWriter::hide_cursor(std::string& out) {
     cursor_visible_ = false;
 }
 
-void FrameWriter::finish_cursor(const Frame& next, std::string& out) {
+QAV_KEY_PATH void FrameWriter::finish_cursor(const Frame& next, std::string& out) {
     const bool shown = next.cursor != CursorShape::Hidden;
     // A cursor that cannot be hidden waits where the console's cursor is, not wherever the
     // last cell was painted.
@@ -246,34 +251,80 @@ void FrameWriter::finish_cursor(const Frame& next, std::string& out) {
     }
 }
 
-std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells,
-                                std::uint32_t changed_rows) {
+// The other ways each start from what the terminal showed before the diff, on a copy, and the
+// one that sends the fewest bytes is kept. Out of line: its copies of the writer would make the
+// stack of every frame, an echo's too, several pages deep.
+void FrameWriter::search_fewer_bytes(const Frame& next, bool placed, const Undo& undo,
+                                     std::string& best_body, std::size_t& best_size) {
+    const auto size_of = [&](const FrameWriter& w, const std::string& body) {
+        return body.size() + (placed ? w.move_size(w.place_, next.cursor_row,
+                                                   std::min(next.cursor_column, screen_columns))
+                                     : 0);
+    };
+    const auto could_win = [&best_size](int least) {
+        return best_size > static_cast<std::size_t>(least);
+    };
+    FrameWriter before = *this;
+    before.take_back(undo);
+    std::optional<FrameWriter> better;
+    const auto attempt = [&](const auto& prepare) {
+        FrameWriter trial = before;
+        std::string body;
+        prepare(trial, body);
+        trial.paint_cells(next, body);
+        const std::size_t size = size_of(trial, body);
+        if (size < best_size) {
+            best_size = size;
+            better = std::move(trial);
+            best_body = std::move(body);
+        }
+    };
+    const std::uint8_t fill = commonest_blank_attribute(next.cells);
+    // A clear must be followed by every cell that is not blank in the fill: tried only when
+    // those alone would cost less than the diff.
+    if (could_win(prices_.erase_display()) && painted_after_clear(next.cells, fill) < best_size)
+        attempt([fill](FrameWriter& w, std::string& body) { w.clear_screen(fill, body); });
+    if (could_win(prices_.cheapest_scroll())) {
+        for (const Scroll& s : before.scroll_candidates(next, fill))
+            attempt(
+                [&s, fill](FrameWriter& w, std::string& body) { w.scroll_rows(s, fill, body); });
+    }
+    if (better) *this = std::move(*better);
+}
+
+QAV_KEY_PATH std::string FrameWriter::render(const Frame& next, TerminalSize size, int bells,
+                                             std::uint32_t changed_rows) {
     std::string out;
     if (paint_frame(next, size, bells, changed_rows, true, out)) finish_cursor(next, out);
     return out;
 }
 
-bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells,
-                              std::uint32_t changed_rows, bool search, std::string& out) {
+void FrameWriter::paint_notice(TerminalSize size, int bells, std::string& out) {
+    if (!notice_shown_) {
+        if (abilities_.cursor_visibility) out += sequence::hide_cursor;
+        out += sequence::normal_rendition;
+        out += sequence::cursor_home;
+        out += sequence::erase_display;
+        out += notice.substr(0, static_cast<std::size_t>(std::max(size.columns, 0)));
+        notice_shown_ = true;
+        painted_ = false;
+        attribute_.reset();
+        place_.reset();
+        cursor_visible_ = false;
+    }
+    for (int i = 0; i < bells; ++i) out += sequence::bell;
+}
+
+QAV_KEY_PATH bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells,
+                                           std::uint32_t changed_rows, bool search,
+                                           std::string& out) {
     rendered_size_ = size;
     if (!keypad_set_) {
         out += abilities_.keypad_on;
         keypad_set_ = true;
     }
     if (!fits(size)) {
-        if (!notice_shown_) {
-            if (abilities_.cursor_visibility) out += sequence::hide_cursor;
-            out += sequence::normal_rendition;
-            out += sequence::cursor_home;
-            out += sequence::erase_display;
-            out += notice.substr(0, static_cast<std::size_t>(std::max(size.columns, 0)));
-            notice_shown_ = true;
-            painted_ = false;
-            attribute_.reset();
-            place_.reset();
-            cursor_visible_ = false;
-        }
-        for (int i = 0; i < bells; ++i) out += sequence::bell;
+        paint_notice(size, bells, out);
         return false;
     }
     notice_shown_ = false;
@@ -295,7 +346,8 @@ bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells,
     } else {
         // The diff first, painted on this writer itself with the rows it changes noted, so
         // that a frame that ends with it copies nothing.
-        Undo undo;
+        Undo& undo = undo_.notes;
+        undo.rows = 0;
         paint_cells(next, best_body, &undo, changed_rows);
         std::size_t best_size = size_of(*this, best_body);
         // A clear costs at least its own sequence, a scroll at least the cheapest scroll: where
@@ -304,38 +356,8 @@ bool FrameWriter::paint_frame(const Frame& next, TerminalSize size, int bells,
         const auto could_win = [&best_size](int least) {
             return best_size > static_cast<std::size_t>(least);
         };
-        if (search && could_win(std::min(prices_.erase_display(), prices_.cheapest_scroll()))) {
-            // The other ways each start from what the terminal showed before the diff, on a
-            // copy, and the one that sends the fewest bytes is kept.
-            FrameWriter before = *this;
-            before.take_back(undo);
-            std::optional<FrameWriter> better;
-            const auto attempt = [&](const auto& prepare) {
-                FrameWriter trial = before;
-                std::string body;
-                prepare(trial, body);
-                trial.paint_cells(next, body);
-                const std::size_t size = size_of(trial, body);
-                if (size < best_size) {
-                    best_size = size;
-                    better = std::move(trial);
-                    best_body = std::move(body);
-                }
-            };
-            const std::uint8_t fill = commonest_blank_attribute(next.cells);
-            // A clear must be followed by every cell that is not blank in the fill: tried only
-            // when those alone would cost less than the diff.
-            if (could_win(prices_.erase_display()) &&
-                painted_after_clear(next.cells, fill) < best_size)
-                attempt([fill](FrameWriter& w, std::string& body) { w.clear_screen(fill, body); });
-            if (could_win(prices_.cheapest_scroll())) {
-                for (const Scroll& s : before.scroll_candidates(next, fill))
-                    attempt([&s, fill](FrameWriter& w, std::string& body) {
-                        w.scroll_rows(s, fill, body);
-                    });
-            }
-            if (better) *this = std::move(*better);
-        }
+        if (search && could_win(std::min(prices_.erase_display(), prices_.cheapest_scroll())))
+            search_fewer_bytes(next, placed, undo, best_body, best_size);
     }
     painted_ = true;
     // A large frame is drawn with the cursor hidden, so that it is not seen sweeping across the
@@ -402,16 +424,18 @@ std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) con
                   last.cursor_column);
 }
 
-FrameWriter::EndingParts FrameWriter::last_frame_ending(std::optional<Cell> blank) {
+QAV_KEY_PATH FrameWriter::EndingParts FrameWriter::last_frame_ending(std::optional<Cell> blank) {
     const EndingInputs inputs{blank,    rendered_size_.columns, rendered_size_.rows,
                               painted_, notice_shown_,          keypad_set_};
     const Cell* bottom_row = shown_.data() + (screen_rows - 1) * screen_columns;
     // Only the bottom row can differ from what is shown, unless a row is stale: then the paint
     // is made every time.
-    const bool none_stale = std::memchr(stale_rows_.data(), true, stale_rows_.size()) == nullptr;
+    bool any_stale = false;
+    for (const bool stale : stale_rows_) any_stale |= stale;
+    const bool none_stale = !any_stale;
     bool changed = false;
     if (!none_stale || ending_.inputs != inputs ||
-        std::memcmp(ending_.bottom_row.data(), bottom_row, sizeof ending_.bottom_row) != 0) {
+        !same_row(ending_.bottom_row.data(), bottom_row)) {
         Frame last;
         last.cells = shown_;
         if (blank) std::fill(last.cells.end() - screen_columns, last.cells.end(), *blank);
@@ -419,7 +443,7 @@ FrameWriter::EndingParts FrameWriter::last_frame_ending(std::optional<Cell> blan
         ending_.inputs.reset();
         if (none_stale) {
             ending_.inputs = inputs;
-            std::memcpy(ending_.bottom_row.data(), bottom_row, sizeof ending_.bottom_row);
+            copy_row(ending_.bottom_row.data(), bottom_row);
         }
         changed = true;
     }

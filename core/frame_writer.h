@@ -130,6 +130,11 @@ class FrameWriter {
     bool paint_frame(const Frame& next, TerminalSize size, int bells, std::uint32_t changed_rows,
                      bool search, std::string& out);
     void append_reset(std::string& out) const;
+    // The too-small notice, out of line: the frames of a screen that fits pass it by.
+    [[gnu::noinline]] void paint_notice(TerminalSize size, int bells, std::string& out);
+    struct Undo;
+    [[gnu::noinline]] void search_fewer_bytes(const Frame& next, bool placed, const Undo& undo,
+                                              std::string& best_body, std::size_t& best_size);
 
     // Rows top..bottom moved by count (up when positive, down when negative) with the rows
     // that come in blank, as the terminal can do it in one go.
@@ -191,6 +196,8 @@ class FrameWriter {
     void append_move(std::optional<Place> from, int row, int column, std::string& out) const;
     void move_to(int row, int column, std::string& out);
     void set_attribute(std::uint8_t attribute, std::string& out);
+    // Out of line: most runs of cells are in the colours already sent.
+    [[gnu::noinline]] void change_attribute(std::uint8_t attribute, std::string& out);
     // Whether an erase made in `attribute` leaves what blanks painted in it would show: where
     // erasing takes the background, and on a terminal without colour for any blank not in
     // reverse video.
@@ -237,6 +244,16 @@ class FrameWriter {
         }
     };
     EndingCache ending_;
+    // The diff's undo notes, kept here rather than on the stack: four kilobytes there put every
+    // call below the render on stack pages of their own, cold at every key. Each render fills
+    // what it uses; a copy of the writer needs none.
+    struct UndoSpace {
+        Undo notes;
+        UndoSpace() = default;
+        UndoSpace(const UndoSpace&) {}
+        UndoSpace& operator=(const UndoSpace&) { return *this; }
+    };
+    UndoSpace undo_;
 };
 
 }  // namespace qav

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/key_path.h"
 #include "core/scan_codes.h"
 
 namespace qav {
@@ -11,7 +12,7 @@ namespace qav {
 KeyDecoder::KeyDecoder(std::vector<KeyString> described)
     : table_(std::move(described)), reader_(table_.names("\x1b[M")) {}
 
-void KeyDecoder::feed(std::string_view bytes) {
+QAV_KEY_PATH void KeyDecoder::feed(std::string_view bytes) {
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         // A byte that cannot continue the held sequence ends it and is read again on its own,
@@ -33,14 +34,14 @@ void KeyDecoder::take(const std::optional<KeySequence>& sequence) {
     if (const std::optional<Key> key = table_.key(*sequence)) keys_.push_back(*key);
 }
 
-std::optional<Key> KeyDecoder::next_key() {
+QAV_KEY_PATH std::optional<Key> KeyDecoder::next_key() {
     if (keys_.empty()) return std::nullopt;
     const Key key = keys_.front();
     keys_.pop_front();
     return key;
 }
 
-bool poll_key_accepts(Key key) {
+QAV_KEY_PATH bool poll_key_accepts(Key key) {
     if (key.is_character()) return key.code() != 0 && key.code() != dropped_key_code;
     if (!key.is_extended()) return false;
     const std::uint8_t s = key.scan();

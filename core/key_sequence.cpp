@@ -1,5 +1,7 @@
 #include "core/key_sequence.h"
 
+#include "core/key_path.h"
+
 namespace qav {
 
 namespace {
@@ -136,7 +138,7 @@ void KeySequenceReader::start_utf8(unsigned char byte) {
     append(byte);
 }
 
-KeySequenceReader::Step KeySequenceReader::read(unsigned char byte) {
+QAV_KEY_PATH KeySequenceReader::Step KeySequenceReader::read(unsigned char byte) {
     using Kind = KeySequence::Kind;
     switch (state_) {
         case State::ground:

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/cp437.h"
+#include "core/key_path.h"
 #include "core/scan_codes.h"
 
 namespace qav {
@@ -248,9 +249,8 @@ const KeyString* KeyTable::described(std::string_view bytes) const {
     return &*found;
 }
 
-std::optional<Key> KeyTable::key(const KeySequence& s) const {
+QAV_KEY_PATH std::optional<Key> KeyTable::key(const KeySequence& s) const {
     using Kind = KeySequence::Kind;
-    const std::uint8_t with_alt = s.alt ? alt : 0;
     switch (s.kind) {
         case Kind::Byte:
             // A terminal may send a control for a key of its own: alacritty's keypad Enter is
@@ -272,8 +272,13 @@ std::optional<Key> KeyTable::key(const KeySequence& s) const {
             return Key::character(*code);
         }
         default:
-            break;
+            return sequence_key(s);
     }
+}
+
+std::optional<Key> KeyTable::sequence_key(const KeySequence& s) const {
+    using Kind = KeySequence::Kind;
+    const std::uint8_t with_alt = s.alt ? alt : 0;
     if (const KeyString* k = described(s.bytes)) return pc_key(k->key, k->modifiers | with_alt);
     if (s.kind == Kind::EscapeByte) return alt_with_byte(s.final_byte);
     if (s.kind == Kind::LinuxFunction) {

@@ -31,6 +31,8 @@ class KeyTable {
 
   private:
     const KeyString* described(std::string_view bytes) const;
+    // The keys of escape sequences, out of line: a typed byte passes them by.
+    [[gnu::noinline]] std::optional<Key> sequence_key(const KeySequence& sequence) const;
 
     std::vector<KeyString> described_;  // sorted by their bytes
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/key_path.h"
+
 namespace qav {
 
 namespace {
@@ -49,7 +51,7 @@ void TextScreen::set_cursor(int row, int column) {
     cursor_column_ = std::clamp(column, 1, screen_columns + 1);
 }
 
-int TextScreen::take_bells() {
+QAV_KEY_PATH int TextScreen::take_bells() {
     int n = bells_;
     bells_ = 0;
     return n;
@@ -84,7 +86,7 @@ void TextScreen::end_line() {
     cursor_row_ = viewport_rows;
 }
 
-int TextScreen::take_scrolls() {
+QAV_KEY_PATH int TextScreen::take_scrolls() {
     int n = scrolls_;
     scrolls_ = 0;
     return n;
@@ -184,7 +186,7 @@ void TextScreen::remove_key_labels() {
     draw_bottom_row();
 }
 
-void TextScreen::put(int row, int column, std::uint8_t character) {
+QAV_KEY_PATH void TextScreen::put(int row, int column, std::uint8_t character) {
     cells_[index(row, column)] = Cell{character, attribute_};
     changed(row);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace qav {
@@ -27,6 +28,28 @@ struct Cell {
 };
 
 using CellGrid = std::array<Cell, screen_rows * screen_columns>;
+
+// A row of cells compared and copied a word at a time, in line: the library's memcmp and
+// memmove each sit on a code page of their own, which a key's frame would touch cold.
+inline bool same_row(const Cell* a, const Cell* b) {
+    static_assert(sizeof(Cell) == 2 && screen_columns * sizeof(Cell) % sizeof(std::uint64_t) == 0);
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < screen_columns * sizeof(Cell); at += sizeof(std::uint64_t)) {
+        std::uint64_t x, y;
+        std::memcpy(&x, reinterpret_cast<const unsigned char*>(a) + at, sizeof x);
+        std::memcpy(&y, reinterpret_cast<const unsigned char*>(b) + at, sizeof y);
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
+inline void copy_row(Cell* to, const Cell* from) {
+    for (std::size_t at = 0; at < screen_columns * sizeof(Cell); at += sizeof(std::uint64_t)) {
+        std::uint64_t x;
+        std::memcpy(&x, reinterpret_cast<const unsigned char*>(from) + at, sizeof x);
+        std::memcpy(reinterpret_cast<unsigned char*>(to) + at, &x, sizeof x);
+    }
+}
 
 // The 80 x 25 display memory with its cursor and print rules. Pure: what reaches a real
 // terminal is decided elsewhere, so every rule can be checked on its own.

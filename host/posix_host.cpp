@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/key_path.h"
 #include "host/terminal_description.h"
 #include "host/terminal_guard.h"
 
@@ -34,7 +35,7 @@ void PosixHost::prepare_signal_ending(std::string_view before_move, std::string_
     terminal_guard::prepare_ending(before_move, after_move);
 }
 
-void PosixHost::move_signal_ending_cursor(int row, int column) {
+QAV_KEY_PATH void PosixHost::move_signal_ending_cursor(int row, int column) {
     terminal_guard::move_ending_cursor(row, column);
 }
 
@@ -42,14 +43,14 @@ PosixHost::~PosixHost() {
     restore_terminal();
 }
 
-void PosixHost::write_output(std::string_view bytes) {
+QAV_KEY_PATH void PosixHost::write_output(std::string_view bytes) {
     if (terminal_guard::write_all(STDOUT_FILENO, bytes.data(), bytes.size())) return;
     // Nobody reads our output any more: end quietly, with the terminal settings given back.
     restore_terminal();
     ::_exit(1);
 }
 
-ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {
+QAV_KEY_PATH ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {
     // Right after a wait that saw input, a read cannot block: no need to look again. A signal
     // since (a stop, during which the shell may have read the terminal) makes it look.
     if (!input_seen_ || terminal_guard::repaint_requested_now()) {
@@ -59,7 +60,9 @@ ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {
         if (ready == 0) return ReadStatus::Nothing;
     }
     input_seen_ = false;
-    char buffer[4096];
+    // The keys come a byte at a time; a larger buffer would only put the stack of every key on
+    // a page of its own.
+    char buffer[64];
     const std::size_t want = std::min(max, sizeof buffer);
     for (;;) {
         const ssize_t n = ::read(STDIN_FILENO, buffer, want);
@@ -74,7 +77,7 @@ ReadStatus PosixHost::read_input(std::string& into, std::size_t max) {
     }
 }
 
-bool PosixHost::wait_for_input(int timeout_ms) {
+QAV_KEY_PATH bool PosixHost::wait_for_input(int timeout_ms) {
     const int wake = terminal_guard::wake_descriptor();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
     bool woken = true, input = false;
@@ -98,7 +101,7 @@ void PosixHost::pause_ms(int milliseconds) {
 
 // Asked for at every key and every frame: the terminal is asked again only after a signal
 // that says its size may have changed.
-TerminalSize PosixHost::terminal_size() const {
+QAV_KEY_PATH TerminalSize PosixHost::terminal_size() const {
     const long generation = terminal_guard::size_generation();
     if (generation >= 0 && generation == size_generation_) return size_;
     winsize size{};

@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "core/control_sequences.h"
+#include "core/key_path.h"
 
 namespace qav::terminal_guard {
 
@@ -444,7 +445,7 @@ int open_ending_terminal() {
 
 }  // namespace
 
-bool write_all(int fd, const char* data, std::size_t size) {
+QAV_KEY_PATH bool write_all(int fd, const char* data, std::size_t size) {
     return write_all_bytes(fd, data, size);
 }
 
@@ -519,7 +520,7 @@ void prepare_ending(std::string_view before_move, std::string_view after_move) {
     prepare(before_move, after_move, static_cast<sig_atomic_t>(before_move.size()));
 }
 
-void move_ending_cursor(int row, int column) {
+QAV_KEY_PATH void move_ending_cursor(int row, int column) {
     ending_cursor = static_cast<sig_atomic_t>(row * cursor_rows + column);
     std::atomic_signal_fence(std::memory_order_release);
 }
@@ -528,19 +529,19 @@ const sigset_t& caller_signal_mask() {
     return caller_mask;
 }
 
-int wake_descriptor() {
+QAV_KEY_PATH int wake_descriptor() {
     return wake_pipe[0];
 }
 
-long size_generation() {
+QAV_KEY_PATH long size_generation() {
     return size_signals_installed ? static_cast<long>(size_changes) : -1;
 }
 
-bool repaint_requested_now() {
+QAV_KEY_PATH bool repaint_requested_now() {
     return repaint_requested != 0;
 }
 
-bool take_repaint_request(bool woken) {
+QAV_KEY_PATH bool take_repaint_request(bool woken) {
     if (woken && wake_pipe[0] >= 0) {
         char drain[64];
         while (::read(wake_pipe[0], drain, sizeof drain) > 0) {

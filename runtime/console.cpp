@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/clock.h"
+#include "core/key_path.h"
 #include "dos/error_code.h"
 #include "runtime/console_core.h"
 #include "runtime/program_control.h"
@@ -15,7 +16,7 @@ std::unique_ptr<Console> installed;
 
 }  // namespace
 
-Console& console() {
+QAV_KEY_PATH Console& console() {
     return *installed;
 }
 
@@ -43,7 +44,7 @@ KeyStatus Console::next_key(Key& key) {
     }
 }
 
-KeyStatus Console::next_entry_key(Key& key) {
+QAV_KEY_PATH KeyStatus Console::next_entry_key(Key& key) {
     for (;;) {
         const KeyStatus status = input_->next_entry_key(key);
         if (status != KeyStatus::Key || !typed_unseen()) return status;
@@ -51,7 +52,7 @@ KeyStatus Console::next_entry_key(Key& key) {
     }
 }
 
-void Console::idle() {
+QAV_KEY_PATH void Console::idle() {
     output_->present();
     if (input_->wait()) output_->repaint();
 }

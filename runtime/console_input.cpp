@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/key_path.h"
 #include "core/key_record.h"
 
 namespace qav {
@@ -14,7 +15,7 @@ constexpr int escape_delay_ms = 30;
 
 }  // namespace
 
-bool KeyboardInput::pull_input() {
+QAV_KEY_PATH bool KeyboardInput::pull_input() {
     if (terminal_gone_) return false;
     std::string bytes;
     // One byte at a time: what the program has not used yet stays in the terminal for a
@@ -27,7 +28,7 @@ bool KeyboardInput::pull_input() {
     return true;
 }
 
-KeyStatus KeyboardInput::next_key(Key& key) {
+QAV_KEY_PATH KeyStatus KeyboardInput::next_key(Key& key) {
     for (;;) {
         const std::optional<Key> decoded = decoder_.next_key();
         if (!decoded) {
@@ -41,7 +42,7 @@ KeyStatus KeyboardInput::next_key(Key& key) {
     }
 }
 
-bool KeyboardInput::wait() {
+QAV_KEY_PATH bool KeyboardInput::wait() {
     if (decoder_.has_partial()) {
         // A repaint request cuts the delay short: the rest of the sequence gets another one.
         if (host_.wait_for_input(escape_delay_ms)) return true;

@@ -2,6 +2,7 @@
 
 #include "core/key.h"
 #include "core/key_decoder.h"
+#include "core/key_path.h"
 #include "host/host.h"
 
 namespace qav {
@@ -29,7 +30,7 @@ class KeyboardInput final : public ConsoleInput {
     explicit KeyboardInput(Host& host) : host_(host), decoder_(host.abilities().keys) {}
 
     KeyStatus next_key(Key& key) override;
-    KeyStatus next_entry_key(Key& key) override { return next_key(key); }
+    QAV_KEY_PATH KeyStatus next_entry_key(Key& key) override { return next_key(key); }
     bool wait() override;
     void discard_typed_keys() override;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/entry_line.h"
+#include "core/key_path.h"
 #include "core/number_syntax.h"
 #include "runtime/console.h"
 #include "runtime/console_core.h"
@@ -58,7 +59,8 @@ class LineOnScreen {
 enum class Edit { Continue, Enter, Break };
 
 // Applies one change to the line and the screen.
-Edit apply(const EntryLine::Effect& effect, const EntryLine& line, LineOnScreen& view) {
+QAV_KEY_PATH Edit apply(const EntryLine::Effect& effect, const EntryLine& line,
+                        LineOnScreen& view) {
     Console& c = console();
     if (effect.beep) c.beep();
     if (effect.toggle_labels) toggle_key_labels();
@@ -94,7 +96,7 @@ void leave_line(const EntryLine& line, LineOnScreen& view) {
 }
 
 // Edits one line until Enter; the cursor is left where it stood on the screen.
-EntryLine edit_line() {
+QAV_KEY_PATH EntryLine edit_line() {
     Console& c = console();
     EntryLine line;
     LineOnScreen view(c.screen());
@@ -150,7 +152,7 @@ EntryLine edit_line() {
 
 }  // namespace
 
-int read_integer(std::string_view prompt) {
+QAV_KEY_PATH int read_integer(std::string_view prompt) {
     Console& c = console();
     for (;;) {
         c.print_inline(prompt);

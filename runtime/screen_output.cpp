@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/key_path.h"
+
 namespace qav {
 
 void ScreenOutput::print_line(std::string_view text) {
@@ -25,7 +27,7 @@ void ScreenOutput::beep() {
     ++pending_bells_;
 }
 
-void ScreenOutput::show_cursor(int row, int column, CursorShape shape) {
+QAV_KEY_PATH void ScreenOutput::show_cursor(int row, int column, CursorShape shape) {
     cursor_row_ = row;
     cursor_column_ = column;
     cursor_shape_ = shape;
@@ -42,12 +44,12 @@ Frame ScreenOutput::current_frame() const {
     return frame;
 }
 
-std::uint32_t ScreenOutput::update_frame(Frame& frame) {
+QAV_KEY_PATH std::uint32_t ScreenOutput::update_frame(Frame& frame) {
     const std::uint32_t rows = screen_.take_changed_rows();
     for (int row = 1; row <= screen_rows; ++row) {
         if ((rows >> (row - 1) & 1) == 0) continue;
-        const auto from = screen_.cells().begin() + (row - 1) * screen_columns;
-        std::copy(from, from + screen_columns, frame.cells.begin() + (row - 1) * screen_columns);
+        const auto at = static_cast<std::size_t>((row - 1) * screen_columns);
+        copy_row(frame.cells.data() + at, screen_.cells().data() + at);
     }
     place_cursor(frame);
     return rows;
@@ -64,7 +66,7 @@ void ScreenOutput::place_cursor(Frame& frame) const {
     frame.cursor = cursor_shape_;
 }
 
-int ScreenOutput::take_bells() {
+QAV_KEY_PATH int ScreenOutput::take_bells() {
     const int bells = screen_.take_bells() + pending_bells_;
     pending_bells_ = 0;
     return bells;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/key_path.h"
+
 namespace qav {
 
 TerminalOutput::TerminalOutput(Host& host, TextScreen& screen)
@@ -11,7 +13,7 @@ TerminalOutput::TerminalOutput(Host& host, TextScreen& screen)
     host_.prepare_signal_ending(writer_.reset());
 }
 
-void TerminalOutput::present() {
+QAV_KEY_PATH void TerminalOutput::present() {
     const int bells = take_bells();
     const std::uint32_t rows = update_frame(frame_);
     frame_.scrolled = screen_.take_scrolls();
@@ -22,7 +24,7 @@ void TerminalOutput::present() {
     host_.write_output(bytes);
 }
 
-void TerminalOutput::prepare_signal_ending(const Frame& shown) {
+QAV_KEY_PATH void TerminalOutput::prepare_signal_ending(const Frame& shown) {
     // What release() would write from here: the label row blanked, the cursor where it stands.
     std::optional<Cell> blank;
     if (screen_.key_labels_on()) blank = Cell{' ', screen_.attribute()};
@@ -37,7 +39,7 @@ void TerminalOutput::repaint() {
     writer_.invalidate();
 }
 
-bool TerminalOutput::screen_hidden() const {
+QAV_KEY_PATH bool TerminalOutput::screen_hidden() const {
     return writer_.notice_shown() || !FrameWriter::fits(host_.terminal_size());
 }
 

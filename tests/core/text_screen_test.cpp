@@ -233,5 +233,23 @@ TEST(TextScreen, ChangedRowsCoverEveryRowThatChanged) {
     }
 }
 
+TEST(TextScreen, RowsComparedAndCopiedAWordAtATimeSeeEveryCell) {
+    std::array<Cell, screen_columns> a{}, b{};
+    EXPECT_TRUE(same_row(a.data(), b.data()));
+    // A difference in any one cell, in its character or its attribute alone, is seen; a copy
+    // takes every cell.
+    for (std::size_t at = 0; at < screen_columns; ++at) {
+        for (const Cell changed : {Cell{'x', startup_attribute}, Cell{' ', 0x1F}}) {
+            b = a;
+            b[at] = changed;
+            EXPECT_FALSE(same_row(a.data(), b.data())) << "cell " << at;
+            EXPECT_FALSE(same_row(b.data(), a.data())) << "cell " << at;
+            std::array<Cell, screen_columns> copy{};
+            copy_row(copy.data(), b.data());
+            EXPECT_EQ(copy, b) << "cell " << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qav
