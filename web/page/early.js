@@ -1,8 +1,9 @@
 // Runs while the page is still being parsed, before the programs' code: it shows the program's
 // first screen, which the site build copied into the page, at the size that fits the window and
 // with this page's clock in the clock's fields, so that the screen is painted with the page.
-// The program then draws the same screen over it. The page's script takes the size rule and the
-// program's name from here (window.qavEarly), and keeps the size from then on.
+// The program then draws the same screen over it. The page's script takes the size rule, the
+// cursor's classes and the program's name from here (window.qavEarly), and keeps the size from
+// then on.
 (() => {
   const COLUMNS = 80;
   const ROWS = 25;

@@ -24,8 +24,8 @@ for (const [name, value] of Object.entries({
 }
 const keyButtons = [$('labels'), $('break')];
 
-// The program asked for, the size rules and the clock, from the script that showed the first
-// screen while the page was parsed.
+// The program asked for, the size rule and the cursor's classes, from the script that showed
+// the first screen while the page was parsed.
 const early = window.qavEarly;
 const { asked, program } = early;
 
@@ -169,7 +169,6 @@ class Screen {
   rowsText() {
     return [...this.text];
   }
-
 }
 
 // ---- The size: the largest font at which the 80 x 25 cells fit, or a scrolling screen ----
@@ -508,7 +507,7 @@ async function main() {
   // Opened as a file (the page's first script has said so): nothing can start.
   if (location.protocol === 'file:') return;
   // The program's code, asked for and compiled from the page's head on, and its glue code,
-  // written into the page by the site build.
+  // which the site build put into this script's module.
   const compiledCode = globalThis.qavProgramCode;
   const createProgram = globalThis.qavCreateProgram;
 
