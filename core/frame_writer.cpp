@@ -424,6 +424,19 @@ std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) con
                   last.cursor_column);
 }
 
+// Out of line: the screen it copies would otherwise sit in the stack frame of every echo.
+void FrameWriter::remake_ending(const EndingInputs& inputs, bool keep) {
+    Frame last;
+    last.cells = shown_;
+    if (inputs.blank) std::fill(last.cells.end() - screen_columns, last.cells.end(), *inputs.blank);
+    ending_.paint = ending_paint(last, rendered_size_);
+    ending_.inputs.reset();
+    if (keep) {
+        ending_.inputs = inputs;
+        copy_row(ending_.bottom_row.data(), shown_.data() + (screen_rows - 1) * screen_columns);
+    }
+}
+
 QAV_KEY_PATH FrameWriter::EndingParts FrameWriter::last_frame_ending(std::optional<Cell> blank) {
     const EndingInputs inputs{blank,    rendered_size_.columns, rendered_size_.rows,
                               painted_, notice_shown_,          keypad_set_};
@@ -436,15 +449,7 @@ QAV_KEY_PATH FrameWriter::EndingParts FrameWriter::last_frame_ending(std::option
     bool changed = false;
     if (!none_stale || ending_.inputs != inputs ||
         !same_row(ending_.bottom_row.data(), bottom_row)) {
-        Frame last;
-        last.cells = shown_;
-        if (blank) std::fill(last.cells.end() - screen_columns, last.cells.end(), *blank);
-        ending_.paint = ending_paint(last, rendered_size_);
-        ending_.inputs.reset();
-        if (none_stale) {
-            ending_.inputs = inputs;
-            copy_row(ending_.bottom_row.data(), bottom_row);
-        }
+        remake_ending(inputs, none_stale);
         changed = true;
     }
     if (ending_.reset_shape != shape_sent_) {

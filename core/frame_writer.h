@@ -125,6 +125,8 @@ class FrameWriter {
         bool painted, notice_shown, keypad_set;
         friend bool operator==(const EndingInputs&, const EndingInputs&) = default;
     };
+    // Makes the ending's paint again; keeps the inputs it was made for when no row is stale.
+    [[gnu::noinline]] void remake_ending(const EndingInputs& inputs, bool keep);
     // The frame's painting, up to the cursor's last move; false where the terminal is too small
     // and shows the notice. `search`: a clear or a scroll is weighed against the diff.
     bool paint_frame(const Frame& next, TerminalSize size, int bells, std::uint32_t changed_rows,
@@ -169,12 +171,13 @@ class FrameWriter {
     // What paint_cells changed of the writer, for taking it back.
     struct Undo {
         // The cells of each row in `rows` (bit r - 1 for row r) as they were, left unset for the
-        // others: a frame that changes one row writes one, and allocates nothing.
+        // others: a frame that changes one row writes one, and allocates nothing. The rest comes
+        // first, so that the notes of an echo touch the head and that one row.
         std::uint32_t rows = 0;
-        unsigned char cells[screen_rows][screen_columns * sizeof(Cell)];
         std::array<bool, screen_rows> stale_rows;
         std::optional<std::uint8_t> attribute;
         std::optional<Place> place;
+        unsigned char cells[screen_rows][screen_columns * sizeof(Cell)];
     };
     // The cells that differ from what the terminal shows, painted; with `undo`, noted there
     // first. Of the rows the terminal shows as they should be, only those in `rows` are looked

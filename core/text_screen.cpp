@@ -1,6 +1,8 @@
 #include "core/text_screen.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/key_path.h"
@@ -43,6 +45,18 @@ bool is_tab_stop(int column) {
 }
 
 }  // namespace
+
+QAV_KEY_PATH bool same_row(const Cell* a, const Cell* b) {
+    static_assert(sizeof(Cell) == 2 && screen_columns * sizeof(Cell) % sizeof(std::uint64_t) == 0);
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < screen_columns * sizeof(Cell); at += sizeof(std::uint64_t)) {
+        std::uint64_t x, y;
+        std::memcpy(&x, reinterpret_cast<const unsigned char*>(a) + at, sizeof x);
+        std::memcpy(&y, reinterpret_cast<const unsigned char*>(b) + at, sizeof y);
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
 
 TextScreen::TextScreen() = default;
 

@@ -29,19 +29,11 @@ struct Cell {
 
 using CellGrid = std::array<Cell, screen_rows * screen_columns>;
 
-// A row of cells compared and copied a word at a time, in line: the library's memcmp and
-// memmove each sit on a code page of their own, which a key's frame would touch cold.
-inline bool same_row(const Cell* a, const Cell* b) {
-    static_assert(sizeof(Cell) == 2 && screen_columns * sizeof(Cell) % sizeof(std::uint64_t) == 0);
-    std::uint64_t differ = 0;
-    for (std::size_t at = 0; at < screen_columns * sizeof(Cell); at += sizeof(std::uint64_t)) {
-        std::uint64_t x, y;
-        std::memcpy(&x, reinterpret_cast<const unsigned char*>(a) + at, sizeof x);
-        std::memcpy(&y, reinterpret_cast<const unsigned char*>(b) + at, sizeof y);
-        differ |= x ^ y;
-    }
-    return differ == 0;
-}
+// A row of cells compared and copied a word at a time: the library's memcmp and memmove each
+// sit on a code page of their own, which a key's frame would touch cold. The comparison is
+// unrolled into a few code lines; it is out of line so that its callers on a key's path (the
+// diff and the signal ending) share one copy of them.
+bool same_row(const Cell* a, const Cell* b);
 
 inline void copy_row(Cell* to, const Cell* from) {
     for (std::size_t at = 0; at < screen_columns * sizeof(Cell); at += sizeof(std::uint64_t)) {

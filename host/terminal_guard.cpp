@@ -46,6 +46,11 @@ volatile sig_atomic_t resumed = 0;
 // (a stopped program is not told of a resize).
 volatile sig_atomic_t size_changes = 0;
 bool size_signals_installed = false;
+// Where the signal ending's cursor move goes, row and column in one value, so that a handler
+// never sees the row of one frame with the column of another. Stored at every echo: kept here
+// beside the flags a key reads, not among the large tables below.
+constexpr sig_atomic_t cursor_rows = 1024;
+volatile sig_atomic_t ending_cursor = 0;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QAV_SANITIZED 1
@@ -88,10 +93,6 @@ struct Ending {
 };
 Ending endings[2];
 volatile sig_atomic_t ending_current = -1;
-// The place of that move, row and column in one value, so that a handler never sees the row of
-// one frame with the column of another.
-constexpr sig_atomic_t cursor_rows = 1024;
-volatile sig_atomic_t ending_cursor = 0;
 
 // False when the output is gone (a closed pipe, a hung-up terminal).
 bool write_all_bytes(int fd, const char* data, std::size_t size) {
