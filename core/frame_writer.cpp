@@ -366,7 +366,9 @@ QAV_KEY_PATH bool FrameWriter::paint_frame(const Frame& next, TerminalSize size,
     if (abilities_.cursor_visibility && cursor_visible_ == true &&
         (next.cursor == CursorShape::Hidden || best_body.size() > large_frame))
         hide_cursor(out);
-    if (out.empty()) {
+    // A large body is swapped in rather than copied; a small one (an echo's) is appended, which
+    // runs the append the rows were painted with, not the string swap's own code.
+    if (out.empty() && best_body.size() > out.capacity()) {
         out.swap(best_body);
     } else {
         out += best_body;
