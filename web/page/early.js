@@ -2,8 +2,7 @@
 // first screen, which the site build copied into the page, at the size that fits the window and
 // with this page's clock in the clock's fields, so that the screen is painted with the page.
 // The program then draws the same screen over it. The page's script takes the size rule, the
-// cursor's classes and the program's name from here (window.qavEarly), and keeps the size from
-// then on.
+// cursor and the program's name from here (window.qavEarly), and keeps the size from then on.
 (() => {
   const COLUMNS = 80;
   const ROWS = 25;
@@ -46,9 +45,20 @@
   const asked = (new URLSearchParams(location.search).get('program') || programs[0])
     .toUpperCase();
   const program = programs.includes(asked) ? asked : null;
-  // The cursor's class by its shape: hidden, overwrite, insert.
+  // The cursor: one element, an underline (overwrite) or a block (insert) that the style sheet
+  // blinks, in the colour of the character under it, as the display draws it.
   const cursorClass = ['', 'underline', 'block'];
-  const early = { programs, asked, program, fittedSize, cursorClass, copy: null };
+  const cursor = document.createElement('div');
+  cursor.id = 'cursor';
+  cursor.setAttribute('aria-hidden', 'true');
+  cursor.hidden = true;
+  const showCursor = (rowElement, column, shape, colour) => {
+    cursor.className = `${cursorClass[shape]} f${colour}`;
+    cursor.style.left = `${(column - 1) * 100 / COLUMNS}%`;
+    rowElement.append(cursor);
+    cursor.hidden = false;
+  };
+  const early = { programs, asked, program, fittedSize, cursor, showCursor, copy: null };
   window.qavEarly = early;
 
   // Opened as a file, the page can load neither its programs nor its own script (a browser
@@ -72,16 +82,7 @@
   }
   const screenRows = document.getElementById('rows');
   screenRows.append(template.content);
-  // The cursor: one element, an underline or a block that the style sheet blinks.
-  const cursor = document.createElement('div');
-  cursor.id = 'cursor';
-  cursor.setAttribute('aria-hidden', 'true');
-  cursor.hidden = !shape;
-  if (shape) {
-    cursor.className = `${cursorClass[shape]} f${colour}`;
-    cursor.style.left = `${(column - 1) * 100 / COLUMNS}%`;
-    screenRows.children[row - 1].append(cursor);
-  }
+  if (shape) showCursor(screenRows.children[row - 1], column, shape, colour);
   early.copy = { cursor: { row, column, shape } };
   let fitted = false;
   // The size from the room's box as the first layout places it (the frame's contents are left

@@ -24,8 +24,8 @@ for (const [name, value] of Object.entries({
 }
 const keyButtons = [$('labels'), $('break')];
 
-// The program asked for, the size rule and the cursor's classes, from the script that showed
-// the first screen while the page was parsed.
+// The program asked for, the size rule and the cursor, from the script that showed the first
+// screen while the page was parsed.
 const early = window.qavEarly;
 const { asked, program } = early;
 
@@ -56,7 +56,6 @@ const store = (name, value) => {
 // The 16 colours and blink of an attribute, as the style sheet names them.
 const ATTRIBUTE_CLASS = Array.from({ length: 256 }, (_, a) =>
   `f${a & 15} b${(a >> 4) & 7}${a & 128 ? ' k' : ''}`);
-const CURSOR_CLASS = early.cursorClass;
 
 class Screen {
   constructor(rows, cursor, said, copy) {
@@ -157,12 +156,8 @@ class Screen {
     if (!shape) {
       this.cursor.hidden = true;
     } else if (moved) {
-      // In the colour of the character under it, as the display draws it.
       const attribute = attributes ? attributes[(row - 1) * COLUMNS + column - 1] : 7;
-      this.cursor.className = `${CURSOR_CLASS[shape]} f${attribute & 15}`;
-      this.cursor.style.left = `${(column - 1) * 100 / COLUMNS}%`;
-      this.rows[row - 1].append(this.cursor);
-      this.cursor.hidden = false;
+      early.showCursor(this.rows[row - 1], column, shape, attribute & 15);
     }
   }
 
@@ -512,14 +507,8 @@ async function main() {
   const createProgram = globalThis.qavCreateProgram;
 
   const room = $('screen');
-  let cursor = $('cursor');
-  if (!cursor) {
-    cursor = document.createElement('div');
-    cursor.id = 'cursor';
-    cursor.setAttribute('aria-hidden', 'true');
-  }
   const copy = early.copy;
-  const screen = new Screen($('rows'), cursor, $('said'), copy);
+  const screen = new Screen($('rows'), early.cursor, $('said'), copy);
   const fit = new Fit(room, $('frame'), $('rows'), screen);
   const speaker = new Speaker($('sound'));
   qav.rows = () => screen.rowsText();
