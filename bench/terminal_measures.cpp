@@ -261,6 +261,15 @@ Peer peer(std::string name, const std::string& path, std::vector<std::string> ar
     return p;
 }
 
+// Each peer in turn, starting from a different one each round. A program's key costs more
+// when it comes first after the quiet wait, or on whichever processor the previous one left
+// warm; going first in every round gave the same binary a median several us above its copy's
+// in the next slot.
+template <typename F>
+void in_turn(std::vector<Peer>& peers, std::size_t round, F&& each) {
+    for (std::size_t i = 0; i < peers.size(); ++i) each(peers[(round + i) % peers.size()]);
+}
+
 bool at_words_menu(const PtyTerminal& t) {
     return t.row(24) == prompt_trimmed && row_has(t, 8, "Lexplay MENU");
 }
@@ -313,8 +322,9 @@ void recolour_latency(const std::string& directory, const Builds& builds,
     const std::string keys[4] = {"2", "\r", "1", "\r"};
     for (int n = 0; n < latency_cycles; ++n) {
         for (std::size_t k = 0; k < 4; ++k) {
-            for (Peer& p : peers)
+            in_turn(peers, static_cast<std::size_t>(n) * 4 + k, [&](Peer& p) {
                 p.press_for(k % 2 == 0 ? Echo : Enter, keys[k], cycle[(k + 1) % 4]);
+            });
         }
     }
     const auto add = [&rows, &peers](const std::string& change, std::size_t kind) {
@@ -337,8 +347,10 @@ void recolour_latency(const std::string& directory, const Builds& builds,
     }
     const std::string typed[2] = {"2", "\x7f"};
     for (int n = 0; n < 2 * latency_cycles; ++n) {
-        for (Peer& p : peers)
+        // A round is a digit and its Backspace, so that each peer takes both keys in each slot.
+        in_turn(peers, static_cast<std::size_t>(n / 2), [&](Peer& p) {
             p.press_for(TypedAndRubbedOut, typed[n % 2], cycle[n % 2 == 0 ? 1 : 0]);
+        });
     }
     add("blue menu: a digit typed, then Backspace", TypedAndRubbedOut);
 }
@@ -378,7 +390,7 @@ void homonym_latency(const std::string& directory, const Builds& builds,
     }
     for (int pass = 0; pass < homonym_passes; ++pass) {
         for (std::size_t p = 1; p < pages.size(); ++p)
-            for (Peer& peer : peers) peer.press_for(0, " ", pages[p]);
+            in_turn(peers, p, [&](Peer& peer) { peer.press_for(0, " ", pages[p]); });
         // Back to the first page: through the menu for the programs, the next key for the
         // drawer; not counted.
         for (Peer& peer : peers) {
