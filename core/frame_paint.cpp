@@ -2,6 +2,7 @@
 // of each row, each sending only what the terminal has.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -284,6 +285,47 @@ QAV_KEY_PATH void FrameWriter::paint_cells(const Frame& next, std::string& out, 
         }
         paint_row(next, row, out);
     }
+}
+
+QAV_KEY_PATH bool FrameWriter::paint_one_cell(const Frame& next, std::uint32_t changed_rows,
+                                              bool placed, bool search, std::string& out) {
+    if (changed_rows == 0 || (changed_rows & (changed_rows - 1)) != 0 || !place_ || !attribute_)
+        return false;
+    const int row = std::countr_zero(changed_rows) + 1;
+    if (place_->row != row) return false;
+    // A stale row is painted whatever the frame says of it.
+    for (const bool stale : stale_rows_)
+        if (stale) return false;
+    const Cell* want = row_cells(next.cells, row);
+    const Cell* have = row_cells(shown_, row);
+    const int column = first_difference(want, have, 1);
+    if (column > screen_columns || first_difference(want, have, column + 1) <= screen_columns)
+        return false;
+    const Cell cell = want[column - 1];
+    // Left of the cursor the diff may write unchanged cells to close the gap instead of moving.
+    if (cell.attribute != *attribute_ || place_->column < column) return false;
+    const std::size_t move = move_size(place_, row, column);
+    // The diff weighs an erase for a blank. Every erase is a control sequence of three bytes at
+    // least, so from a move of a byte or none, writing the blank is cheaper.
+    if (cell.character == ' ' && erases_to(cell.attribute) &&
+        (move > 1 || std::min(prices_.erase_to_line_end(), prices_.erase_characters(1)) < 3))
+        return false;
+    // Where a clear or a scroll could win, the diff weighs them: that frame goes the long way.
+    if (search) {
+        const Place after{row, column + 1};
+        const std::size_t size = move + glyph_bytes[cell.character] +
+                                 (placed ? move_size(after, next.cursor_row,
+                                                     std::min(next.cursor_column, screen_columns))
+                                         : 0);
+        if (size >
+            static_cast<std::size_t>(std::min(prices_.erase_display(), prices_.cheapest_scroll())))
+            return false;
+    }
+    move_to(row, column, out);
+    out += cp437_utf8(cell.character);
+    shown_[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)] = cell;
+    place_->column = column + 1;
+    return true;
 }
 
 void FrameWriter::take_back(const Undo& undo) {

@@ -343,7 +343,7 @@ QAV_KEY_PATH bool FrameWriter::paint_frame(const Frame& next, TerminalSize size,
         // The first frame clears the whole terminal, however large.
         clear_screen(commonest_blank_attribute(next.cells), best_body);
         paint_cells(next, best_body);
-    } else {
+    } else if (!paint_one_cell(next, changed_rows, placed, search, best_body)) {
         // The diff first, painted on this writer itself with the rows it changes noted, so
         // that a frame that ends with it copies nothing.
         Undo& undo = undo_.notes;

@@ -406,6 +406,138 @@ TEST(FrameWriterTerminals, EndingKeptFromFrameToFrameIsTheEndingMadeAfresh) {
     }
 }
 
+// Editing at an entry line, each frame rendered by a writer told the one row that changed and by
+// one told that any row may have: the first may paint a single cell without walking the rows,
+// and must send exactly what the whole diff sends, on each terminal and size, at every step.
+// Between the edits come the frames that leave rows stale, move the cursor off the line, recolour
+// a cell or change a second row.
+TEST(FrameWriterTerminals, AnEditTakesTheBytesOfTheWholeDiff) {
+    const TerminalSize sizes[] = {{80, 25}, {100, 30}, {81, 25}};
+    for (const char* term : described_terminals) {
+        const ScreenAbilities a = abilities_of(term);
+        for (const TerminalSize size : sizes) {
+            SCOPED_TRACE(std::string(term) + " " + std::to_string(size.columns) + "x" +
+                         std::to_string(size.rows));
+            TerminalEmulator::Options options = emulator_for(a);
+            options.columns = size.columns;
+            options.rows = size.rows;
+            TerminalEmulator emulator(options);
+            FrameWriter told(a), whole(a);
+            std::mt19937 random(1994);
+            const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+            const auto bit = [](int row) { return std::uint32_t{1} << (row - 1); };
+            std::uint8_t line = 0x17;  // the entry line's colours
+            Frame frame = blank_frame(line);
+            for (int row = 2; row <= 20; row += 2) put_text(frame, row, 5, "A menu entry", 0x1E);
+            put_text(frame, 24, 1, "Your choice? ", line);
+            frame.cursor = CursorShape::Underline;
+            frame.cursor_row = 24;
+            frame.cursor_column = 14;
+            for (int step = 0; step < 500; ++step) {
+                std::uint32_t rows = 0;
+                const int row = frame.cursor_row;
+                int& column = frame.cursor_column;
+                const auto put = [&](int r, int c, char ch, std::uint8_t attribute) {
+                    put_text(frame, r, c, {&ch, 1}, attribute);
+                    rows |= bit(r);
+                };
+                switch (pick(16)) {
+                    case 0:  // the whole screen in other colours: a clear, stale rows where
+                             // erasing takes no background
+                        line = static_cast<std::uint8_t>(random() & 0x7F);
+                        for (Cell& c : frame.cells) c.attribute = line;
+                        rows = FrameWriter::all_rows;
+                        break;
+                    case 1:  // the cursor to another row
+                        frame.cursor_row = 1 + pick(24);
+                        column = 1 + pick(80);
+                        break;
+                    case 2:  // or along this one
+                        column = 1 + pick(81);
+                        break;
+                    case 3: {  // a cell near the cursor or anywhere on the row, in other
+                               // colours now and then
+                        const int c = pick(2) == 0 ? column - 4 + pick(9) : 1 + pick(80);
+                        if (c >= 1 && c <= 80)
+                            put(row, c, pick(2) == 0 ? ' ' : static_cast<char>('a' + pick(26)),
+                                pick(3) == 0 ? static_cast<std::uint8_t>(random() & 0x7F) : line);
+                        break;
+                    }
+                    case 12: {  // what the row shows blanked, one cell of it
+                        std::vector<int> shown;
+                        for (int c = 1; c <= 80; ++c)
+                            if (frame.cells[static_cast<std::size_t>((row - 1) * 80 + c - 1)]
+                                    .character != ' ')
+                                shown.push_back(c);
+                        if (!shown.empty())
+                            put(row,
+                                shown[static_cast<std::size_t>(
+                                    pick(static_cast<int>(shown.size())))],
+                                ' ', line);
+                        break;
+                    }
+                    case 4:  // and one on another row too
+                        put(1 + pick(25), 1 + pick(80), 'x', line);
+                        put(row, 1 + pick(80), 'y', line);
+                        frame.cursor_row = 1 + pick(25);
+                        break;
+                    case 5:  // a row said to change that did not
+                        rows |= bit(1 + pick(25));
+                        break;
+                    case 6:  // hidden half the time: the writer's cursor stays where it wrote
+                        frame.cursor = pick(2) == 0 ? CursorShape::Hidden
+                                                    : static_cast<CursorShape>(1 + pick(2));
+                        break;
+                    case 7:
+                        told.invalidate();
+                        whole.invalidate();
+                        break;
+                    case 8: {  // a character inserted, the rest of the row moved on a column
+                        Cell* at = frame.cells.data() + (row - 1) * 80;
+                        if (column > 80) break;
+                        std::copy_backward(at + column - 1, at + 79, at + 80);
+                        put(row, column++, static_cast<char>('a' + pick(26)), line);
+                        break;
+                    }
+                    case 9: {  // one deleted at the cursor, the rest moved back
+                        Cell* at = frame.cells.data() + (row - 1) * 80;
+                        if (column > 80) break;
+                        std::copy(at + column, at + 80, at + column - 1);
+                        put(row, 80, ' ', line);
+                        break;
+                    }
+                    case 10:  // Backspace, back over the wrap to the row above
+                        if (column == 1 && row > 1) {
+                            frame.cursor_row = row - 1;
+                            put(row - 1, column = 80, ' ', line);
+                        } else if (column > 1) {
+                            put(row, --column, ' ', line);
+                        }
+                        break;
+                    default:  // a character typed, now and then one already there; the line
+                              // wraps onto the next row
+                        if (column > 80 && row < 25) {
+                            frame.cursor_row = row + 1;
+                            column = 1;
+                        }
+                        if (column <= 80)
+                            put(frame.cursor_row, column++,
+                                pick(8) == 0 ? ' ' : static_cast<char>('0' + pick(10)), line);
+                        break;
+                }
+                const std::string bytes = told.render(frame, size, 0, rows);
+                ASSERT_EQ(bytes, whole.render(frame, size)) << "step " << step;
+                emulator.feed(bytes);
+                if (a.colours == ColourDepth::Monochrome) {
+                    ASSERT_EQ(text_difference(emulator, frame), "") << "step " << step;
+                } else {
+                    ASSERT_EQ(emulator.difference(frame), "") << "step " << step;
+                }
+            }
+        }
+    }
+}
+
 // Without colour, an erased cell looks like any blank that is not in reverse video: those are
 // erased, the reverse ones painted, after a clear and after a scroll alike.
 TEST(FrameWriterTerminals, MonochromeErasesAllButReverseBlanks) {
