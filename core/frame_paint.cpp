@@ -63,6 +63,24 @@ int first_difference(const Cell* want, const Cell* have, int column) {
     return c + 1;
 }
 
+// The column of the one cell where the two rows differ; 0 where none or more than one does.
+int only_difference(const Cell* want, const Cell* have) {
+    constexpr int cells_per_word = sizeof(std::uint64_t) / sizeof(Cell);
+    int found = 0;
+    for (int c = 0; c < screen_columns; c += cells_per_word) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, want + c, sizeof a);
+        std::memcpy(&b, have + c, sizeof b);
+        if (a == b) continue;
+        for (int k = c; k < c + cells_per_word; ++k) {
+            if (want[k] == have[k]) continue;
+            if (found != 0) return 0;
+            found = k + 1;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 void FrameWriter::clear_screen(std::uint8_t fill, std::string& out) {
@@ -298,18 +316,18 @@ QAV_KEY_PATH bool FrameWriter::paint_one_cell(const Frame& next, std::uint32_t c
         if (stale) return false;
     const Cell* want = row_cells(next.cells, row);
     const Cell* have = row_cells(shown_, row);
-    const int column = first_difference(want, have, 1);
-    if (column > screen_columns || first_difference(want, have, column + 1) <= screen_columns)
-        return false;
+    const int column = only_difference(want, have);
+    if (column == 0) return false;
     const Cell cell = want[column - 1];
     // Left of the cursor the diff may write unchanged cells to close the gap instead of moving.
     if (cell.attribute != *attribute_ || place_->column < column) return false;
     const std::size_t move = move_size(place_, row, column);
     // The diff weighs an erase for a blank. Every erase is a control sequence of three bytes at
-    // least, so from a move of a byte or none, writing the blank is cheaper.
-    if (cell.character == ' ' && erases_to(cell.attribute) &&
-        (move > 1 || std::min(prices_.erase_to_line_end(), prices_.erase_characters(1)) < 3))
-        return false;
+    // least (CSI and a final byte), so from a move of a byte or none, writing the blank is
+    // cheaper.
+    static_assert(sequence::erase_to_line_end.size() >= 3 &&
+                  std::string_view(sequence::csi).size() + 1 >= 3);
+    if (cell.character == ' ' && move > 1 && erases_to(cell.attribute)) return false;
     // Where a clear or a scroll could win, the diff weighs them: that frame goes the long way.
     if (search) {
         const Place after{row, column + 1};
