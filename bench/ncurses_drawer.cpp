@@ -9,8 +9,10 @@
 // the first frame, then puts each typed character at the cursor, takes Backspace back a
 // column, clears to the end of the line and refreshes. With --bare, after the first frame it
 // uses no curses at all: a blocking read and one write a key, the least any program can spend
-// on an echo here.
+// on an echo here. With --calls, the system calls the section programs make for a key and
+// nothing else: what their echo costs before any of their own work.
 #include <curses.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -145,13 +147,19 @@ std::string colour_parameters(int cga, bool background) {
     return std::to_string(colour >= 8 ? 90 + colour - 8 : 30 + colour);
 }
 
-// Each key read with one read and echoed with one write that sets the colours too.
-void bare_echo(const Frame& first) {
+// The colours of the cell under the first frame's cursor, as one SGR.
+std::string echo_colours(const Frame& first) {
     const std::uint8_t attribute = attribute_at_cursor(first);
     std::string colours;
     qav::sequence::graphic_rendition(colours, "0;" + colour_parameters(attribute & 15, false) +
                                                   ";" +
                                                   colour_parameters((attribute >> 4) & 7, true));
+    return colours;
+}
+
+// Each key read with one read and echoed with one write that sets the colours too.
+void bare_echo(const Frame& first) {
+    const std::string colours = echo_colours(first);
     for (;;) {
         char key = 0;
         if (::read(STDIN_FILENO, &key, 1) != 1) break;
@@ -165,13 +173,33 @@ void bare_echo(const Frame& first) {
     }
 }
 
+// Each key through the system calls the section programs make for it and nothing between
+// them: a wait on the terminal and on a second descriptor (their signal wake-up), a read of
+// one byte, a look for more, and one write of the bytes they send, after the colours once.
+void calls_alone(const Frame& first) {
+    int wake[2];
+    if (::pipe(wake) != 0) return;
+    const std::string colours = echo_colours(first);
+    if (::write(STDOUT_FILENO, colours.data(), colours.size()) < 0) return;
+    for (;;) {
+        pollfd wait[2] = {{STDIN_FILENO, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        if (::poll(wait, 2, -1) < 0) break;
+        char key = 0;
+        if (::read(STDIN_FILENO, &key, 1) != 1) break;
+        pollfd more{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&more, 1, 0) < 0) break;
+        const bool back = key == 8 || key == 127;
+        if (::write(STDOUT_FILENO, back ? "\b \b" : &key, back ? 3 : 1) < 0) break;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
-    const bool echo = mode == "--echo", bare = mode == "--bare";
-    if (argc != 2 && !echo && !bare) {
-        std::fprintf(stderr, "usage: %s [--echo | --bare] FRAME-FILE\n", argv[0]);
+    const bool echo = mode == "--echo", bare = mode == "--bare", calls = mode == "--calls";
+    if (argc != 2 && !echo && !bare && !calls) {
+        std::fprintf(stderr, "usage: %s [--echo | --bare | --calls] FRAME-FILE\n", argv[0]);
         return 2;
     }
     const char* path = argv[argc - 1];
@@ -188,11 +216,12 @@ int main(int argc, char** argv) {
     start_color();
     make_pairs();
     idlok(stdscr, TRUE);
-    if (echo || bare) {
+    if (echo || bare || calls) {
         draw(frames.front());
         refresh();
         if (echo) echo_keys(frames.front());
         if (bare) bare_echo(frames.front());
+        if (calls) calls_alone(frames.front());
         endwin();
         return 0;
     }

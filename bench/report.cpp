@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -176,17 +177,19 @@ void print_latency(const std::vector<LatencyRow>& rows) {
         const Samples* before = nullptr;
         const Samples* curses = nullptr;
         std::string curses_name;
-        const Samples* bare = nullptr;  // the least any program spends on the change
+        const Samples* bare = nullptr;   // the least any program spends on the change
+        const Samples* calls = nullptr;  // our system calls for it, with no work between
     };
     std::vector<Change> changes;
     for (const LatencyRow& row : rows) {
         if (!row.change.empty())
-            changes.push_back({row.change, nullptr, nullptr, nullptr, "", nullptr});
+            changes.push_back({row.change, nullptr, nullptr, nullptr, "", nullptr, nullptr});
         if (changes.empty()) continue;
         Change& c = changes.back();
         if (row.drawer == "ours") c.ours = &row.samples;
         if (row.drawer == "before") c.before = &row.samples;
         if (row.drawer == "bare echo") c.bare = &row.samples;
+        if (row.drawer == "calls alone") c.calls = &row.samples;
         if (row.drawer.starts_with("ncurses")) {
             c.curses = &row.samples;
             c.curses_name = row.drawer;
@@ -221,13 +224,26 @@ void print_latency(const std::vector<LatencyRow>& rows) {
             std::printf("   (before: %s us = %.2f x ncurses)\n", us_text(before).c_str(),
                         curses > 0 ? before / curses : 0);
         }
+        // What ours spends beyond a floor, signed: a floor with other calls can cost more.
+        const auto beyond = [ours](double floor) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f us %s", std::abs(ours - floor),
+                          ours >= floor ? "more" : "less");
+            return std::string(text);
+        };
         if (c.bare != nullptr) {
             const double bare = median(c.bare, true);
             std::printf(
                 "   (the least an echo costs here, one read and one write: %s us = %.2f x "
-                "ncurses;\n    ours spends %s us more)\n",
-                us_text(bare).c_str(), curses > 0 ? bare / curses : 0,
-                us_text(ours - bare).c_str());
+                "ncurses;\n    ours spends %s)\n",
+                us_text(bare).c_str(), curses > 0 ? bare / curses : 0, beyond(bare).c_str());
+        }
+        if (c.calls != nullptr) {
+            const double calls = median(c.calls, true);
+            std::printf(
+                "   (our system calls for a key alone, a wait, a read, a look for more and a "
+                "write:\n    %s us = %.2f x ncurses; ours spends %s)\n",
+                us_text(calls).c_str(), curses > 0 ? calls / curses : 0, beyond(calls).c_str());
         }
     }
     bool any_before = false;

@@ -335,24 +335,58 @@ void recolour_latency(const std::string& directory, const Builds& builds,
     add("Screen Colors Enter: whole menu recoloured", Enter);
     add("entry line: one digit echoed", Echo);
     // On the blue menu again: a digit and Backspace, beside the smallest ncurses program that
-    // echoes (it puts the key at the cursor, clears to the end of the line and refreshes).
-    peers.back() = peer("ncurses echo", NCURSES_DRAWER_PATH, {"--echo", frame_file},
-                        {"LC_ALL=C.UTF-8"}, Kinds, false);
-    // And the least any program can spend on an echo here: one read and one write a key.
-    peers.push_back(peer("bare echo", NCURSES_DRAWER_PATH, {"--bare", frame_file},
-                         {"LC_ALL=C.UTF-8"}, Kinds, false));
-    for (Peer* p : {&peers[peers.size() - 2], &peers.back()}) {
-        PtyTerminal& t = p->term();
-        settle(t, p->program->start(), 0, transition_quiet, shows(t, cycle[0]));
-    }
+    // echoes (it puts the key at the cursor, clears to the end of the line and refreshes), the
+    // least any program can spend on an echo here (one read and one write a key), and our own
+    // system calls for a key with nothing between them. Each block of rounds runs in processes
+    // started afresh: one process's lot (its processor, where its pages fall) moved the same
+    // binary's median by 5 us against a copy of it in the same run.
+    const auto echo_peers = [&] {
+        std::vector<Peer> echoes;
+        echoes.push_back(peer("ours", builds.words(false), {}, {}, Kinds, false));
+        to_screen_colors(echoes.back());
+        if (!builds.before.empty()) {
+            echoes.push_back(peer("before", builds.words(true), {}, {}, Kinds, false));
+            to_screen_colors(echoes.back());
+        }
+        const std::pair<const char*, const char*> drawers[] = {
+            {"ncurses echo", "--echo"}, {"bare echo", "--bare"}, {"calls alone", "--calls"}};
+        for (const auto& [name, mode] : drawers) {
+            echoes.push_back(peer(name, NCURSES_DRAWER_PATH, {mode, frame_file}, {"LC_ALL=C.UTF-8"},
+                                  Kinds, false));
+            PtyTerminal& t = echoes.back().term();
+            settle(t, echoes.back().program->start(), 0, transition_quiet, shows(t, cycle[0]));
+        }
+        return echoes;
+    };
+    std::vector<Samples> echoed;
+    std::vector<std::string> names;
     const std::string typed[2] = {"2", "\x7f"};
-    for (int n = 0; n < 2 * latency_cycles; ++n) {
-        // A round is a digit and its Backspace, so that each peer takes both keys in each slot.
-        in_turn(peers, static_cast<std::size_t>(n / 2), [&](Peer& p) {
-            p.press_for(TypedAndRubbedOut, typed[n % 2], cycle[n % 2 == 0 ? 1 : 0]);
-        });
+    for (int block = 0; block < echo_blocks; ++block) {
+        std::vector<Peer> echoes = echo_peers();
+        if (echoed.empty()) {
+            echoed.resize(echoes.size());
+            for (const Peer& p : echoes) names.push_back(p.name);
+        }
+        for (int n = 0; n < 2 * latency_cycles / echo_blocks; ++n) {
+            // A round is a digit and its Backspace, so that each peer takes both keys in each
+            // slot.
+            in_turn(echoes, static_cast<std::size_t>(n / 2), [&](Peer& p) {
+                p.press_for(TypedAndRubbedOut, typed[n % 2], cycle[n % 2 == 0 ? 1 : 0]);
+            });
+        }
+        for (std::size_t i = 0; i < echoes.size(); ++i) {
+            const Samples& from = echoes[i].samples[TypedAndRubbedOut];
+            Samples& to = echoed[i];
+            to.ms.insert(to.ms.end(), from.ms.begin(), from.ms.end());
+            to.cpu_us.insert(to.cpu_us.end(), from.cpu_us.begin(), from.cpu_us.end());
+            to.bytes += from.bytes;
+            to.unsettled += from.unsettled;
+            to.outputs.insert(to.outputs.end(), from.outputs.begin(), from.outputs.end());
+        }
     }
-    add("blue menu: a digit typed, then Backspace", TypedAndRubbedOut);
+    for (std::size_t i = 0; i < echoed.size(); ++i)
+        rows.push_back({i == 0 ? "blue menu: a digit typed, then Backspace" : "", names[i],
+                        std::move(echoed[i])});
 }
 
 void homonym_latency(const std::string& directory, const Builds& builds,

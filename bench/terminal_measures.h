@@ -19,6 +19,7 @@
 namespace qav::bench {
 
 constexpr int latency_cycles = 100;  // four keys each: 200 entry echoes and 200 recolours
+constexpr int echo_blocks = 4;       // the blue menu's echoes, in processes started afresh
 constexpr int homonym_passes = 4;    // 52 page changes each
 constexpr int startup_runs = 20;
 
