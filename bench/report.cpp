@@ -151,8 +151,9 @@ void print_latency(const std::vector<LatencyRow>& rows) {
         "   (/proc/PID/schedstat)\n");
     std::printf(
         "   (a frame ends when %lld ms pass without a byte and the cells are as expected; the\n"
-        "    programs of a change run side by side and take a key each in turn, a different\n"
-        "    one first each round)\n\n",
+        "    programs of a change run side by side and take a key each in turn, in an order\n"
+        "    drawn afresh each round; the blue menu's echoes in short blocks, all the programs\n"
+        "    started afresh for each, each program the first started in as many as another)\n\n",
         static_cast<long long>(latency_quiet.count()));
     std::printf("   %-42s %-12s %5s %9s %9s %9s %10s %9s %9s %9s\n", "screen change", "drawer",
                 "keys", "median ms", "p99 ms", "max ms", "bytes/key", "CPU us", "CPU us",

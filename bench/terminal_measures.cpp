@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
+#include <random>
 
 #include "bench/floor_model.h"
 #include "bench/frame_file.h"
@@ -261,13 +263,19 @@ Peer peer(std::string name, const std::string& path, std::vector<std::string> ar
     return p;
 }
 
-// Each peer in turn, starting from a different one each round. A program's key costs more
-// when it comes first after the quiet wait, or on whichever processor the previous one left
-// warm; going first in every round gave the same binary a median several us above its copy's
-// in the next slot.
+// Each peer once, in an order drawn afresh for each round. A key costs a program more or less
+// by what ran just before it: going first after the quiet wait costs more, and following a
+// program that shares its libraries finds them warm. In a fixed order, even one started from
+// a different peer each round, each program always follows the same one: the build compared,
+// always just after ours, came out 5-8 us a key below ours and below an echo's system calls
+// made alone. Drawn from the round's number, so that every run takes the same orders.
 template <typename F>
 void in_turn(std::vector<Peer>& peers, std::size_t round, F&& each) {
-    for (std::size_t i = 0; i < peers.size(); ++i) each(peers[(round + i) % peers.size()]);
+    std::vector<std::size_t> order(peers.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937 draw(static_cast<std::uint32_t>(round) * 2654435761u + 1994u);
+    std::shuffle(order.begin(), order.end(), draw);
+    for (const std::size_t i : order) each(peers[i]);
 }
 
 bool at_words_menu(const PtyTerminal& t) {
@@ -340,37 +348,50 @@ void recolour_latency(const std::string& directory, const Builds& builds,
     // system calls for a key with nothing between them. Each block of rounds runs in processes
     // started afresh: one process's lot (its processor, where its pages fall) moved the same
     // binary's median by 5 us against a copy of it in the same run.
-    const auto echo_peers = [&] {
-        std::vector<Peer> echoes;
-        echoes.push_back(peer("ours", builds.words(false), {}, {}, Kinds, false));
-        to_screen_colors(echoes.back());
-        if (!builds.before.empty()) {
-            echoes.push_back(peer("before", builds.words(true), {}, {}, Kinds, false));
-            to_screen_colors(echoes.back());
-        }
-        const std::pair<const char*, const char*> drawers[] = {
-            {"ncurses echo", "--echo"}, {"bare echo", "--bare"}, {"calls alone", "--calls"}};
-        for (const auto& [name, mode] : drawers) {
-            echoes.push_back(peer(name, NCURSES_DRAWER_PATH, {mode, frame_file}, {"LC_ALL=C.UTF-8"},
-                                  Kinds, false));
-            PtyTerminal& t = echoes.back().term();
-            settle(t, echoes.back().program->start(), 0, transition_quiet, shows(t, cycle[0]));
+    struct EchoPeer {
+        const char* name;
+        std::string path;
+        const char* mode;  // the drawer's; none for a section program
+    };
+    std::vector<EchoPeer> specs = {{"ours", builds.words(false), nullptr}};
+    if (!builds.before.empty()) specs.push_back({"before", builds.words(true), nullptr});
+    for (const auto& [name, mode] :
+         {std::pair{"ncurses echo", "--echo"}, std::pair{"bare echo", "--bare"},
+          std::pair{"calls alone", "--calls"}})
+        specs.push_back({name, NCURSES_DRAWER_PATH, mode});
+    // Each program is started first in as many blocks as any other: the process started first
+    // in a block came out 8 us a key dearer than a copy of the same binary started after it.
+    // And many short blocks rather than a few long ones: one process's lot still moves its
+    // median by some us, and a program's median is then over twenty processes.
+    const auto echo_peers = [&](std::size_t block) {
+        std::vector<Peer> echoes(specs.size());
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+            const std::size_t i = (block + k) % specs.size();
+            const EchoPeer& spec = specs[i];
+            if (spec.mode == nullptr) {
+                echoes[i] = peer(spec.name, spec.path, {}, {}, Kinds, false);
+                to_screen_colors(echoes[i]);
+            } else {
+                echoes[i] = peer(spec.name, spec.path, {spec.mode, frame_file}, {"LC_ALL=C.UTF-8"},
+                                 Kinds, false);
+                PtyTerminal& t = echoes[i].term();
+                settle(t, echoes[i].program->start(), 0, transition_quiet, shows(t, cycle[0]));
+            }
         }
         return echoes;
     };
-    std::vector<Samples> echoed;
-    std::vector<std::string> names;
+    std::vector<Samples> echoed(specs.size());
     const std::string typed[2] = {"2", "\x7f"};
-    for (int block = 0; block < echo_blocks; ++block) {
-        std::vector<Peer> echoes = echo_peers();
-        if (echoed.empty()) {
-            echoed.resize(echoes.size());
-            for (const Peer& p : echoes) names.push_back(p.name);
-        }
-        for (int n = 0; n < 2 * latency_cycles / echo_blocks; ++n) {
+    const std::size_t blocks = echo_starts * specs.size();
+    const int keys_per_block = 2 * latency_cycles / static_cast<int>(blocks);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        std::vector<Peer> echoes = echo_peers(block);
+        for (int n = 0; n < keys_per_block; ++n) {
             // A round is a digit and its Backspace, so that each peer takes both keys in each
             // slot.
-            in_turn(echoes, static_cast<std::size_t>(n / 2), [&](Peer& p) {
+            const auto round =
+                block * static_cast<std::size_t>(keys_per_block) + static_cast<std::size_t>(n / 2);
+            in_turn(echoes, round, [&](Peer& p) {
                 p.press_for(TypedAndRubbedOut, typed[n % 2], cycle[n % 2 == 0 ? 1 : 0]);
             });
         }
@@ -385,7 +406,7 @@ void recolour_latency(const std::string& directory, const Builds& builds,
         }
     }
     for (std::size_t i = 0; i < echoed.size(); ++i)
-        rows.push_back({i == 0 ? "blue menu: a digit typed, then Backspace" : "", names[i],
+        rows.push_back({i == 0 ? "blue menu: a digit typed, then Backspace" : "", specs[i].name,
                         std::move(echoed[i])});
 }
 

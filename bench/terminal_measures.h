@@ -19,8 +19,10 @@
 namespace qav::bench {
 
 constexpr int latency_cycles = 100;  // four keys each: 200 entry echoes and 200 recolours
-constexpr int echo_blocks = 4;       // the blue menu's echoes, in processes started afresh
-constexpr int homonym_passes = 4;    // 52 page changes each
+// The blocks of the blue menu's echoes in which each program is the one started first.
+constexpr std::size_t echo_starts = 4;
+constexpr int echo_blocks = 4;     // the blue menu's echoes, in processes started afresh
+constexpr int homonym_passes = 4;  // 52 page changes each
 constexpr int startup_runs = 20;
 
 // The menu prompt as the terminal shows it: the emulator's rows end at the last glyph.
