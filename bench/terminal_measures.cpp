@@ -263,19 +263,22 @@ Peer peer(std::string name, const std::string& path, std::vector<std::string> ar
     return p;
 }
 
-// Each peer once, in an order drawn afresh for each round. A key costs a program more or less
-// by what ran just before it: going first after the quiet wait costs more, and following a
-// program that shares its libraries finds them warm. In a fixed order, even one started from
-// a different peer each round, each program always follows the same one: the build compared,
-// always just after ours, came out 5-8 us a key below ours and below an echo's system calls
-// made alone. Drawn from the round's number, so that every run takes the same orders.
+// 0 to n - 1 in an order drawn from `seed`: every run draws the same orders.
+std::vector<std::size_t> drawn_order(std::size_t n, std::size_t seed) {
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937 draw(static_cast<std::uint32_t>(seed) * 2654435761u + 1994u);
+    std::shuffle(order.begin(), order.end(), draw);
+    return order;
+}
+
+// Each peer once, in an order drawn afresh for each round. What a key costs a program depends
+// on what ran just before it. In a fixed order, even one started from a different peer each
+// round, each program always follows the same one: the build compared, always just after
+// ours, came out 5-8 us a key below ours and below an echo's system calls made alone.
 template <typename F>
 void in_turn(std::vector<Peer>& peers, std::size_t round, F&& each) {
-    std::vector<std::size_t> order(peers.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::mt19937 draw(static_cast<std::uint32_t>(round) * 2654435761u + 1994u);
-    std::shuffle(order.begin(), order.end(), draw);
-    for (const std::size_t i : order) each(peers[i]);
+    for (const std::size_t i : drawn_order(peers.size(), round)) each(peers[i]);
 }
 
 bool at_words_menu(const PtyTerminal& t) {
@@ -359,14 +362,17 @@ void recolour_latency(const std::string& directory, const Builds& builds,
          {std::pair{"ncurses echo", "--echo"}, std::pair{"bare echo", "--bare"},
           std::pair{"calls alone", "--calls"}})
         specs.push_back({name, NCURSES_DRAWER_PATH, mode});
-    // Each program is started first in as many blocks as any other: the process started first
-    // in a block came out 8 us a key dearer than a copy of the same binary started after it.
-    // And many short blocks rather than a few long ones: one process's lot still moves its
-    // median by some us, and a program's median is then over twenty processes.
+    // Each program is started first in as many blocks as any other, the others after it in an
+    // order drawn for the block: the process started first in a block came out 8 us a key
+    // dearer than a copy of the same binary started after it, and in a fixed order each one
+    // always starts after the same other. And many short blocks rather than a few long ones:
+    // one process's lot still moves its median by some us, and a program's median is then over
+    // twenty processes.
     const auto echo_peers = [&](std::size_t block) {
         std::vector<Peer> echoes(specs.size());
-        for (std::size_t k = 0; k < specs.size(); ++k) {
-            const std::size_t i = (block + k) % specs.size();
+        std::vector<std::size_t> order = drawn_order(specs.size(), 7919 + block);
+        std::iter_swap(order.begin(), std::find(order.begin(), order.end(), block % specs.size()));
+        for (const std::size_t i : order) {
             const EchoPeer& spec = specs[i];
             if (spec.mode == nullptr) {
                 echoes[i] = peer(spec.name, spec.path, {}, {}, Kinds, false);
