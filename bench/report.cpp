@@ -225,27 +225,18 @@ void print_latency(const std::vector<LatencyRow>& rows) {
             std::printf("   (before: %s us = %.2f x ncurses)\n", us_text(before).c_str(),
                         curses > 0 ? before / curses : 0);
         }
-        // What ours spends beyond a floor, signed: a floor with other calls can cost more.
-        const auto beyond = [ours](double floor) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.1f us %s", std::abs(ours - floor),
-                          ours >= floor ? "more" : "less");
-            return std::string(text);
+        // A floor beside ours, and what ours spends beyond it, signed: a floor made of other
+        // calls can cost more.
+        const auto floor_line = [ours, curses](const Samples* floor, const char* what) {
+            if (floor == nullptr) return;
+            const double f = percentile(floor->cpu_us, 0.5);
+            std::printf("   (%s:\n    %s us = %.2f x ncurses; ours spends %.1f us %s)\n", what,
+                        us_text(f).c_str(), curses > 0 ? f / curses : 0, std::abs(ours - f),
+                        ours >= f ? "more" : "less");
         };
-        if (c.bare != nullptr) {
-            const double bare = median(c.bare, true);
-            std::printf(
-                "   (the least an echo costs here, one read and one write: %s us = %.2f x "
-                "ncurses;\n    ours spends %s)\n",
-                us_text(bare).c_str(), curses > 0 ? bare / curses : 0, beyond(bare).c_str());
-        }
-        if (c.calls != nullptr) {
-            const double calls = median(c.calls, true);
-            std::printf(
-                "   (our system calls for a key alone, a wait, a read, a look for more and a "
-                "write:\n    %s us = %.2f x ncurses; ours spends %s)\n",
-                us_text(calls).c_str(), curses > 0 ? calls / curses : 0, beyond(calls).c_str());
-        }
+        floor_line(c.bare, "the least an echo costs here, one read and one write");
+        floor_line(c.calls,
+                   "our system calls for a key alone, a wait, a read, a look for more and a write");
     }
     bool any_before = false;
     for (const Change& c : changes) any_before = any_before || c.before != nullptr;
