@@ -356,12 +356,12 @@ void recolour_latency(const std::string& directory, const Builds& builds,
         std::string path;
         const char* mode;  // the drawer's; none for a section program
     };
-    std::vector<EchoPeer> specs = {{"ours", builds.words(false), nullptr}};
-    if (!builds.before.empty()) specs.push_back({"before", builds.words(true), nullptr});
+    std::vector<EchoPeer> lineup = {{"ours", builds.words(false), nullptr}};
+    if (!builds.before.empty()) lineup.push_back({"before", builds.words(true), nullptr});
     for (const auto& [name, mode] :
          {std::pair{"ncurses echo", "--echo"}, std::pair{"bare echo", "--bare"},
           std::pair{"calls alone", "--calls"}})
-        specs.push_back({name, NCURSES_DRAWER_PATH, mode});
+        lineup.push_back({name, NCURSES_DRAWER_PATH, mode});
     // Each program is started first in as many blocks as any other, the others after it in an
     // order drawn for the block: the process started first in a block came out 8 us a key
     // dearer than a copy of the same binary started after it, and in a fixed order each one
@@ -369,26 +369,26 @@ void recolour_latency(const std::string& directory, const Builds& builds,
     // one process's lot still moves its median by some us, and a program's median is then over
     // twenty processes.
     const auto echo_peers = [&](std::size_t block) {
-        std::vector<Peer> echoes(specs.size());
-        std::vector<std::size_t> order = drawn_order(specs.size(), 7919 + block);
-        std::iter_swap(order.begin(), std::find(order.begin(), order.end(), block % specs.size()));
+        std::vector<Peer> echoes(lineup.size());
+        std::vector<std::size_t> order = drawn_order(lineup.size(), 7919 + block);
+        std::iter_swap(order.begin(), std::find(order.begin(), order.end(), block % lineup.size()));
         for (const std::size_t i : order) {
-            const EchoPeer& spec = specs[i];
-            if (spec.mode == nullptr) {
-                echoes[i] = peer(spec.name, spec.path, {}, {}, Kinds, false);
+            const EchoPeer& entry = lineup[i];
+            if (entry.mode == nullptr) {
+                echoes[i] = peer(entry.name, entry.path, {}, {}, Kinds, false);
                 to_screen_colors(echoes[i]);
             } else {
-                echoes[i] = peer(spec.name, spec.path, {spec.mode, frame_file}, {"LC_ALL=C.UTF-8"},
-                                 Kinds, false);
+                echoes[i] = peer(entry.name, entry.path, {entry.mode, frame_file},
+                                 {"LC_ALL=C.UTF-8"}, Kinds, false);
                 PtyTerminal& t = echoes[i].term();
                 settle(t, echoes[i].program->start(), 0, transition_quiet, shows(t, cycle[0]));
             }
         }
         return echoes;
     };
-    std::vector<Samples> echoed(specs.size());
+    std::vector<Samples> echoed(lineup.size());
     const std::string typed[2] = {"2", "\x7f"};
-    const std::size_t blocks = echo_starts * specs.size();
+    const std::size_t blocks = echo_starts * lineup.size();
     const int keys_per_block = 2 * latency_cycles / static_cast<int>(blocks);
     for (std::size_t block = 0; block < blocks; ++block) {
         std::vector<Peer> echoes = echo_peers(block);
@@ -412,7 +412,7 @@ void recolour_latency(const std::string& directory, const Builds& builds,
         }
     }
     for (std::size_t i = 0; i < echoed.size(); ++i)
-        rows.push_back({i == 0 ? "blue menu: a digit typed, then Backspace" : "", specs[i].name,
+        rows.push_back({i == 0 ? "blue menu: a digit typed, then Backspace" : "", lineup[i].name,
                         std::move(echoed[i])});
 }
 

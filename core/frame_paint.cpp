@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 #include "core/control_sequences.h"
@@ -319,7 +320,7 @@ QAV_KEY_PATH bool FrameWriter::paint_one_cell(const Frame& next, std::uint32_t c
     const int column = only_difference(want, have);
     if (column == 0) return false;
     const Cell cell = want[column - 1];
-    // Left of the cursor the diff may write unchanged cells to close the gap instead of moving.
+    // Right of the cursor the diff may write the unchanged cells between instead of moving.
     if (cell.attribute != *attribute_ || place_->column < column) return false;
     const std::size_t move = move_size(place_, row, column);
     // The diff weighs an erase for a blank. Every erase is a control sequence of three bytes at

@@ -180,7 +180,7 @@ class FrameWriter {
         unsigned char cells[screen_rows][screen_columns * sizeof(Cell)];
     };
     // A frame that changes one cell on the row the cursor stands on, in the colours already
-    // sent, to the right of the cursor or under it: an echo or a Backspace at the entry line.
+    // sent, under the cursor or to its left: an echo or a Backspace at the entry line.
     // Painted with the bytes the diff would send, without the diff's walk over the rows; false,
     // with nothing sent or changed, for any other frame.
     bool paint_one_cell(const Frame& next, std::uint32_t changed_rows, bool placed, bool search,
