@@ -313,8 +313,7 @@ QAV_KEY_PATH bool FrameWriter::paint_one_cell(const Frame& next, std::uint32_t c
     const int row = std::countr_zero(changed_rows) + 1;
     if (place_->row != row) return false;
     // A stale row is painted whatever the frame says of it.
-    for (const bool stale : stale_rows_)
-        if (stale) return false;
+    if (any_stale_row()) return false;
     const Cell* want = row_cells(next.cells, row);
     const Cell* have = row_cells(shown_, row);
     const int column = only_difference(want, have);
@@ -330,16 +329,10 @@ QAV_KEY_PATH bool FrameWriter::paint_one_cell(const Frame& next, std::uint32_t c
                   std::string_view(sequence::csi).size() + 1 >= 3);
     if (cell.character == ' ' && move > 1 && erases_to(cell.attribute)) return false;
     // Where a clear or a scroll could win, the diff weighs them: that frame goes the long way.
-    if (search) {
-        const Place after{row, column + 1};
-        const std::size_t size = move + glyph_bytes[cell.character] +
-                                 (placed ? move_size(after, next.cursor_row,
-                                                     std::min(next.cursor_column, screen_columns))
-                                         : 0);
-        if (size >
-            static_cast<std::size_t>(std::min(prices_.erase_display(), prices_.cheapest_scroll())))
-            return false;
-    }
+    if (search &&
+        move + glyph_bytes[cell.character] + last_move_size(Place{row, column + 1}, next, placed) >
+            static_cast<std::size_t>(least_search_price()))
+        return false;
     move_to(row, column, out);
     out += cp437_utf8(cell.character);
     shown_[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)] = cell;

@@ -256,11 +256,6 @@ QAV_KEY_PATH void FrameWriter::finish_cursor(const Frame& next, std::string& out
 // stack of every frame, an echo's too, several pages deep.
 void FrameWriter::search_fewer_bytes(const Frame& next, bool placed, const Undo& undo,
                                      std::string& best_body, std::size_t& best_size) {
-    const auto size_of = [&](const FrameWriter& w, const std::string& body) {
-        return body.size() + (placed ? w.move_size(w.place_, next.cursor_row,
-                                                   std::min(next.cursor_column, screen_columns))
-                                     : 0);
-    };
     const auto could_win = [&best_size](int least) {
         return best_size > static_cast<std::size_t>(least);
     };
@@ -272,7 +267,7 @@ void FrameWriter::search_fewer_bytes(const Frame& next, bool placed, const Undo&
         std::string body;
         prepare(trial, body);
         trial.paint_cells(next, body);
-        const std::size_t size = size_of(trial, body);
+        const std::size_t size = body.size() + trial.last_move_size(trial.place_, next, placed);
         if (size < best_size) {
             best_size = size;
             better = std::move(trial);
@@ -333,11 +328,6 @@ QAV_KEY_PATH bool FrameWriter::paint_frame(const Frame& next, TerminalSize size,
     // The cursor's last move differs between the ways of getting there; its shape and showing
     // do not.
     const bool placed = next.cursor != CursorShape::Hidden || !abilities_.cursor_visibility;
-    const auto size_of = [&](const FrameWriter& w, const std::string& body) {
-        return body.size() + (placed ? w.move_size(w.place_, next.cursor_row,
-                                                   std::min(next.cursor_column, screen_columns))
-                                     : 0);
-    };
     std::string best_body;
     if (!painted_) {
         // The first frame clears the whole terminal, however large.
@@ -349,14 +339,11 @@ QAV_KEY_PATH bool FrameWriter::paint_frame(const Frame& next, TerminalSize size,
         Undo& undo = undo_.notes;
         undo.rows = 0;
         paint_cells(next, best_body, &undo, changed_rows);
-        std::size_t best_size = size_of(*this, best_body);
+        std::size_t best_size = best_body.size() + last_move_size(place_, next, placed);
         // A clear costs at least its own sequence, a scroll at least the cheapest scroll: where
         // the diff costs no more, neither can win, and the frame is not looked at again. An
         // echo or an edit at the entry line ends here.
-        const auto could_win = [&best_size](int least) {
-            return best_size > static_cast<std::size_t>(least);
-        };
-        if (search && could_win(std::min(prices_.erase_display(), prices_.cheapest_scroll())))
+        if (search && best_size > static_cast<std::size_t>(least_search_price()))
             search_fewer_bytes(next, placed, undo, best_body, best_size);
     }
     painted_ = true;
@@ -445,9 +432,7 @@ QAV_KEY_PATH FrameWriter::EndingParts FrameWriter::last_frame_ending(std::option
     const Cell* bottom_row = shown_.data() + (screen_rows - 1) * screen_columns;
     // Only the bottom row can differ from what is shown, unless a row is stale: then the paint
     // is made every time.
-    bool any_stale = false;
-    for (const bool stale : stale_rows_) any_stale |= stale;
-    const bool none_stale = !any_stale;
+    const bool none_stale = !any_stale_row();
     bool changed = false;
     if (!none_stale || ending_.inputs != inputs ||
         !same_row(ending_.bottom_row.data(), bottom_row)) {

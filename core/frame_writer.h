@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -201,6 +202,22 @@ class FrameWriter {
     Move cheapest_move(std::optional<Place> from, int row, int column) const;
     std::size_t move_size(std::optional<Place> from, int row, int column) const {
         return static_cast<std::size_t>(cheapest_move(from, row, column).size);
+    }
+    // The frame's last move, from `from` to its cursor, where the cursor is `placed` (shown, or
+    // unable to hide): the part of a frame's bytes that differs with the way its cells went.
+    std::size_t last_move_size(std::optional<Place> from, const Frame& next, bool placed) const {
+        return placed
+                   ? move_size(from, next.cursor_row, std::min(next.cursor_column, screen_columns))
+                   : 0;
+    }
+    // The least a clear or a scroll costs: a diff no dearer leaves neither a way to win.
+    int least_search_price() const {
+        return std::min(prices_.erase_display(), prices_.cheapest_scroll());
+    }
+    bool any_stale_row() const {
+        bool any = false;
+        for (const bool stale : stale_rows_) any |= stale;
+        return any;
     }
     void append_move(std::optional<Place> from, int row, int column, std::string& out) const;
     void move_to(int row, int column, std::string& out);
