@@ -61,10 +61,18 @@ qav_apt_install() {
     qav_as_root sh -c "printf '#!/bin/sh\nexit 101\n' >$policy && chmod 755 $policy"
     own_policy=1
   fi
+  # dpkg talks at length even when apt is quiet; what it said is shown only when it fails.
+  local log
+  log=$(mktemp)
   qav_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${options[@]}" \
-    "${missing[@]}" || status=$?
+    "${missing[@]}" >"$log" 2>&1 || status=$?
   [ -z "$own_policy" ] || qav_as_root rm -f "$policy"
-  ((status == 0)) || qav_die "apt-get could not install: ${missing[*]}"
+  if ((status != 0)); then
+    tail -n 30 "$log" >&2
+    rm -f "$log"
+    qav_die "apt-get could not install: ${missing[*]}"
+  fi
+  rm -f "$log"
 }
 
 # The JavaScript side (the page's build steps and its browser tests) runs on a node of the
@@ -73,9 +81,15 @@ qav_apt_install() {
 # registry's node-linux-<cpu> packages) and npm 10; any npm fetches them, so on a bare Debian
 # its own npm does it once. Afterwards PATH starts with the pinned node and npm.
 qav_node_env() {
-  local root=$PWD/tools/node
-  local bin=$root/node_modules/.bin
-  if [ ! -x "$bin/node" ] || [ ! -x "$bin/npm" ] ||
+  local root=$PWD/tools/node cpu
+  case "$(uname -m)" in
+    x86_64) cpu=x64 ;;
+    aarch64) cpu=arm64 ;;
+    *) qav_die "the npm registry has no pinned node for $(uname -m)" ;;
+  esac
+  # The package's own bin folder, not node_modules/.bin: Debian's npm links no "node" there.
+  local bin=$root/node_modules/node-linux-$cpu/bin
+  if [ ! -x "$bin/node" ] || [ ! -x "$root/node_modules/.bin/npm" ] ||
     [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
     if ! command -v npm >/dev/null; then
       qav_apt_install npm
@@ -85,7 +99,24 @@ qav_node_env() {
       qav_die "npm could not fetch the pinned node and npm from the npm registry"
     [ -x "$bin/node" ] || qav_die "the npm registry has no pinned node for $(uname -m)"
   fi
-  export PATH="$bin:$PATH"
+  # npm's script starts with `env node`, so it runs on the pinned node too.
+  export PATH="$bin:$root/node_modules/.bin:$PATH"
+}
+
+# qav_source_files PATTERN...: the project's files that match, from git where this is a
+# checkout, else from the tree as it is (a source archive has no .git).
+qav_source_files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -- "$@"
+  else
+    local p names=()
+    for p in "$@"; do
+      ((${#names[@]} == 0)) || names+=(-o)
+      names+=(-path "./$p")
+    done
+    find . \( -path ./node_modules -o -path './build*' -o -path ./tools/node/node_modules \) -prune -o \
+      -type f \( "${names[@]}" \) -print | sed 's|^\./||' | sort
+  fi
 }
 
 # qav_build_and_test DIR [CMAKE OPTION...]: configures DIR with Ninja, builds it and runs its
