@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "core/cp437.h"
+#include "core/screen/cp437.h"
 
 namespace qav::bench::floor {
 

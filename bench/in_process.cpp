@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/frame_writer.h"
-#include "core/text_screen.h"
+#include "core/screen/text_screen.h"
+#include "core/terminal/frame_writer.h"
 #include "framework/menu.h"
 #include "framework/page.h"
 #include "runtime/console.h"

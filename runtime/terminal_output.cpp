@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/key_path.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 #include "runtime/screen_output.h"
 
 namespace qav {

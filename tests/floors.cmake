@@ -38,14 +38,14 @@ function(qav_floor_probe library)
   endforeach()
 endfunction()
 
-qav_floor_probe(qav_core SEES core/clock.h
+qav_floor_probe(qav_core SEES core/clock/clock.h
   BLIND host/host.h dos/error_code.h runtime/console.h framework/page.h sections/wordplay/program.h
         tests/support/keys.h)
-qav_floor_probe(qav_host SEES host/host.h core/text_screen.h
+qav_floor_probe(qav_host SEES host/host.h core/screen/text_screen.h
   BLIND dos/error_code.h runtime/console.h framework/page.h)
-qav_floor_probe(qav_dos SEES dos/program_file.h core/key.h
+qav_floor_probe(qav_dos SEES dos/program_file.h core/keys/key.h
   BLIND host/host.h runtime/console.h)
-qav_floor_probe(qav_runtime SEES runtime/console.h host/host.h dos/error_code.h core/frame_writer.h
+qav_floor_probe(qav_runtime SEES runtime/console.h host/host.h dos/error_code.h core/terminal/frame_writer.h
   BLIND framework/page.h sections/lubricants/program.h)
 qav_floor_probe(qav_framework SEES framework/menu.h runtime/console.h
   BLIND sections/wordplay/program.h sections/lubricants/articles.h)

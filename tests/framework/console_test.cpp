@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/key_record.h"
+#include "core/keys/key_record.h"
 #include "framework/page.h"
 #include "runtime/console_core.h"
 #include "runtime/number_entry.h"

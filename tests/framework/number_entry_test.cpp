@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/key_record.h"
+#include "core/keys/key_record.h"
 #include "framework/menu.h"
 #include "runtime/console.h"
 #include "runtime/console_core.h"

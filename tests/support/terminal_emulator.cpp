@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/cp437.h"
-#include "core/frame_writer.h"
+#include "core/screen/cp437.h"
+#include "core/terminal/frame_writer.h"
 
 namespace qav::testing {
 

@@ -1,4 +1,4 @@
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 
 #include <gtest/gtest.h>
 

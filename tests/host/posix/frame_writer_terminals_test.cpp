@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 #include "host/terminal_description.h"
 #include "tests/support/frames.h"
 #include "tests/support/terminal_emulator.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/key_decoder.h"
-#include "core/scan_codes.h"
+#include "core/keys/scan_codes.h"
+#include "core/terminal/key_decoder.h"
 #include "tests/support/keys.h"
 
 namespace qav {

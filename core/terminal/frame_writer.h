@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/control_sequences.h"
-#include "core/terminal.h"
-#include "core/terminal_abilities.h"
-#include "core/text_screen.h"
+#include "core/screen/terminal.h"
+#include "core/screen/text_screen.h"
+#include "core/terminal/control_sequences.h"
+#include "core/terminal/terminal_abilities.h"
 
 namespace qav {
 

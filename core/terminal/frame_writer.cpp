@@ -1,12 +1,12 @@
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "core/control_sequences.h"
-#include "core/cp437.h"
-#include "core/key_path.h"
+#include "core/screen/cp437.h"
+#include "core/terminal/control_sequences.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 
