@@ -53,3 +53,8 @@ qav_floor_probe(qav_lubricants SEES sections/lubricants/program.h framework/page
   BLIND sections/wordplay/program.h)
 qav_floor_probe(qav_wordplay SEES sections/wordplay/topics.h runtime/program_control.h
   BLIND sections/lubricants/articles.h)
+
+# Within the core, the rooms and the order they use one another in.
+add_test(NAME floors.qav_core.rooms
+         COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/core_rooms.cmake)
+set_tests_properties(floors.qav_core.rooms PROPERTIES TIMEOUT 20 LABELS floors)

@@ -3,9 +3,9 @@
 #include <array>
 #include <optional>
 
+#include "core/screen/frame.h"
 #include "core/screen/terminal.h"
 #include "core/screen/text_screen.h"
-#include "core/terminal/frame_writer.h"
 
 namespace qav {
 

@@ -9,23 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/screen/frame.h"
 #include "core/screen/terminal.h"
 #include "core/screen/text_screen.h"
 #include "core/terminal/control_sequences.h"
 #include "core/terminal/terminal_abilities.h"
 
 namespace qav {
-
-// What the console wants the terminal to show.
-struct Frame {
-    CellGrid cells{};
-    int cursor_row = 1;
-    int cursor_column = 1;
-    CursorShape cursor = CursorShape::Hidden;
-    // Rows 1-24 scrolled up by this many rows since the previous frame (a hint, not a promise:
-    // the rows may have been written over since).
-    int scrolled = 0;
-};
 
 // Turns frames into terminal bytes: remembers what the terminal shows and sends the fewest
 // bytes it finds that make it show the next frame: the cells, attributes and cursor changes
