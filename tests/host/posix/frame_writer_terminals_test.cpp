@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/terminal/frame_writer.h"
+#include "core/terminal/signal_ending.h"
 #include "host/terminal_description.h"
 #include "tests/support/frames.h"
 #include "tests/support/terminal_emulator.h"
@@ -89,7 +90,8 @@ TEST(FrameWriterTerminals, EveryFrameShowsExactlyOnEachTerminal) {
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         TerminalEmulator emulator(emulator_for(a));
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         std::mt19937 random(1994);
         Frame frame = blank_frame(0x17);
         for (int step = 0; step < 120; ++step) {
@@ -147,7 +149,8 @@ TEST(FrameWriterTerminals, ClearsAndScrollsShowExactlyOnEachTerminal) {
         options.columns = size.columns;
         options.rows = size.rows;
         TerminalEmulator emulator(options);
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         std::mt19937 random(25);
         Frame frame = blank_frame(0x07);
         for (int row = 1; row <= 25; row += 2)
@@ -209,7 +212,8 @@ TEST(FrameWriterTerminals, ColouredBlanksArePaintedWhereErasingTakesNoBackground
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         TerminalEmulator emulator(emulator_for(a));
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
         put_text(frame, 3, 5, "Screen Colors MENU", 0x07);
         emulator.feed(writer.render(frame, {80, 25}));
@@ -249,7 +253,8 @@ TEST(FrameWriterTerminals, ColoursAsNearAsTheTerminalAllows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.attribute));
-        FrameWriter writer(abilities_of(c.term));
+        FrameScratch scratch;
+        FrameWriter writer(abilities_of(c.term), scratch);
         Frame frame = blank_frame(c.attribute);
         EXPECT_NE(writer.render(frame, {80, 25}).find(c.sgr), std::string::npos);
     }
@@ -259,7 +264,8 @@ TEST(FrameWriterTerminals, ColoursAsNearAsTheTerminalAllows) {
         if (a.colours == ColourDepth::Monochrome) continue;
         SCOPED_TRACE(term);
         TerminalEmulator emulator(emulator_for(a));
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
         for (int fg = 0; fg < 16; ++fg)
             for (int bg = 0; bg < 8; ++bg)
@@ -276,7 +282,8 @@ TEST(FrameWriterTerminals, AttributesSwitchedOffFromZeroOnNarrowTerminals) {
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         TerminalEmulator emulator(emulator_for(a));
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
         put_text(frame, 5, 1, "bright", 0x0F);
         put_text(frame, 5, 10, "blinking", 0x87);
@@ -298,7 +305,8 @@ TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         const bool has_mode = !a.keypad_on.empty();
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
         put_text(frame, 1, 1, "Menu", 0x07);
         TerminalEmulator emulator(emulator_for(a));
@@ -307,7 +315,7 @@ TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
         emulator.feed(first);
         EXPECT_EQ(emulator.keypad_transmit(), has_mode);
         EXPECT_EQ(writer.render(frame, {80, 25}), "");  // once is enough
-        const std::string signal = writer.signal_ending(frame, {80, 25});
+        const std::string signal = signal_ending(writer, frame, {80, 25});
         EXPECT_TRUE(signal.ends_with(a.keypad_off));
         emulator.feed(signal);
         EXPECT_FALSE(emulator.keypad_transmit());
@@ -331,7 +339,9 @@ TEST(FrameWriterTerminals, EndingKeptFromFrameToFrameIsTheEndingMadeAfresh) {
     const TerminalSize sizes[] = {{80, 25}, {80, 25}, {60, 20}, {100, 30}, {80, 24}, {81, 25}};
     for (const char* term : described_terminals) {
         SCOPED_TRACE(term);
-        FrameWriter writer(abilities_of(term));
+        FrameScratch scratch;
+        FrameWriter writer(abilities_of(term), scratch);
+        SignalEnding ending;
         std::mt19937 random(2025);
         const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
         Frame frame = blank_frame(0x17);
@@ -391,9 +401,9 @@ TEST(FrameWriterTerminals, EndingKeptFromFrameToFrameIsTheEndingMadeAfresh) {
                 std::fill(last.cells.end() - 80, last.cells.end(), *blank);
             }
             last.cursor = CursorShape::Hidden;
-            const FrameWriter::EndingParts parts = writer.last_frame_ending(blank);
-            ASSERT_EQ(FrameWriter::joined(parts, frame.cursor_row, frame.cursor_column),
-                      writer.signal_ending(last, size))
+            const SignalEnding::Parts parts = ending.of_last_frame(writer, blank);
+            ASSERT_EQ(SignalEnding::joined(parts, frame.cursor_row, frame.cursor_column),
+                      signal_ending(writer, last, size))
                 << "step " << step;
             ASSERT_TRUE(parts.changed ||
                         (kept.first == parts.before_move && kept.second == parts.after_move))
@@ -422,7 +432,8 @@ TEST(FrameWriterTerminals, AnEditTakesTheBytesOfTheWholeDiff) {
             options.columns = size.columns;
             options.rows = size.rows;
             TerminalEmulator emulator(options);
-            FrameWriter told(a), whole(a);
+            FrameScratch scratch;
+            FrameWriter told(a, scratch), whole(a, scratch);
             std::mt19937 random(1994);
             const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
             const auto bit = [](int row) { return std::uint32_t{1} << (row - 1); };
@@ -543,7 +554,8 @@ TEST(FrameWriterTerminals, AnEditTakesTheBytesOfTheWholeDiff) {
 TEST(FrameWriterTerminals, MonochromeErasesAllButReverseBlanks) {
     const ScreenAbilities a = abilities_of("vt100");
     TerminalEmulator emulator(emulator_for(a));
-    FrameWriter writer(a);
+    FrameScratch scratch;
+    FrameWriter writer(a, scratch);
     Frame frame = blank_frame(0x17);
     put_text(frame, 2, 1, std::string(80, ' '), 0x70);
     put_text(frame, 24, 1, std::string(80, ' '), 0x70);
@@ -618,20 +630,21 @@ TEST(FrameWriterTerminals, CursorShapeGivenBackAsEachTerminalHadIt) {
                      (c.environment.kitty_window_id ? " KITTY_WINDOW_ID" : ""));
         const ScreenAbilities a = read_terminal_abilities(c.environment).screen;
         ASSERT_EQ(a.cursor_shape, c.reset != nullptr);
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame menu = blank_frame(0x07);
         put_text(menu, 1, 1, "Menu", 0x07);
         // Before the entry line: no shape sent, none given back.
         EXPECT_EQ(shapes_in(writer.reset()), 0);
         EXPECT_EQ(shapes_in(writer.render(menu, {80, 25})), 0);
-        EXPECT_EQ(shapes_in(writer.signal_ending(menu, {80, 25})), 0);
+        EXPECT_EQ(shapes_in(signal_ending(writer, menu, {80, 25})), 0);
         Frame entry = menu;
         entry.cursor = CursorShape::Underline;
         entry.cursor_row = 24;
         entry.cursor_column = 46;
         writer.render(entry, {80, 25});
         // Every ending after it: a signal's, the one prepared before a repaint, the exit's.
-        const std::string endings[] = {writer.signal_ending(menu, {80, 25}), writer.reset(),
+        const std::string endings[] = {signal_ending(writer, menu, {80, 25}), writer.reset(),
                                        writer.release(menu)};
         for (const std::string& ending : endings) {
             if (c.reset == nullptr) {
@@ -654,7 +667,8 @@ TEST(FrameWriterTerminals, CursorShapeGivenBackAsEachTerminalHadIt) {
 TEST(FrameWriterTerminals, CursorThatCannotBeHiddenWaitsAtTheConsoleCursor) {
     const ScreenAbilities a = abilities_of("vt100");
     TerminalEmulator emulator(emulator_for(a));
-    FrameWriter writer(a);
+    FrameScratch scratch;
+    FrameWriter writer(a, scratch);
     Frame frame = blank_frame(0x07);
     put_text(frame, 20, 30, "Please press any key to continue.", 0x07);
     frame.cursor_row = 16;
