@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/screen/cp437.h"
+#include "core/screen/palette.h"
 #include "core/terminal/control_sequences.h"
 #include "core/toolchain/key_path.h"
 
@@ -12,11 +13,6 @@ namespace qav {
 
 namespace {
 
-// CGA colour numbers as RGB, and as ANSI colour indexes (the two orders differ in red/blue).
-constexpr std::array<std::uint32_t, 16> cga_rgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-constexpr std::array<int, 8> cga_to_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
 // The entries of the 256-colour palette nearest the CGA colours: its colour cube and grey ramp
 // are the same in every terminal that has them, unlike the sixteen ANSI colours, which each
 // theme chooses (xterm's yellow 205,205,0 stands for brown).
