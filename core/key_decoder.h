@@ -8,6 +8,7 @@
 #include "core/key.h"
 #include "core/key_sequence.h"
 #include "core/key_table.h"
+#include "core/pointer_report.h"
 #include "core/terminal_abilities.h"
 
 namespace qav {
@@ -46,6 +47,10 @@ class KeyDecoder {
 
     // Takes the oldest decoded key.
     std::optional<Key> next_key();
+    // Takes the oldest pointer report (SGR, CSI <): input that is never a key, handed on
+    // apart from the keys. A byte completes a key or a report, never both, so a caller that
+    // takes both after each byte keeps them in the order they came.
+    std::optional<PointerReport> next_pointer_report();
 
   private:
     void take(const std::optional<KeySequence>& sequence);
@@ -53,6 +58,7 @@ class KeyDecoder {
     KeyTable table_;
     KeySequenceReader reader_;
     std::deque<Key> keys_;
+    std::deque<PointerReport> pointer_reports_;
 };
 
 // Whether poll_key hands the key to its caller: characters 1 to 255 except 253, and the
