@@ -32,9 +32,47 @@ const MenuAction& MenuActions::of(int number) const {
     return actions_[static_cast<std::size_t>(number - 1)];
 }
 
+std::vector<LineEntry> line_entries(std::string_view line) {
+    const auto digit = [&line](std::size_t at) {
+        return at < line.size() && line[at] >= '0' && line[at] <= '9';
+    };
+    const auto letter = [&line](std::size_t at) {
+        return at < line.size() && line[at] != ' ' && !(line[at] >= '0' && line[at] <= '9');
+    };
+    std::vector<LineEntry> entries;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (!digit(at) || (at > 0 && digit(at - 1))) continue;
+        std::size_t end = at;
+        int number = 0;
+        while (digit(end) && end - at < 3) number = number * 10 + (line[end++] - '0');
+        if (digit(end) || number < 1 || number > menu_numbers) continue;
+        const bool full_stop = end < line.size() && line[end] == '.';
+        const bool spaced = line.substr(end, 2) == "  " && letter(end + 2);
+        if (!full_stop && !spaced) continue;
+        if (!entries.empty()) {
+            // The title before runs up to here, its blanks left out.
+            std::size_t last = at;
+            while (last > 0 && line[last - 1] == ' ') --last;
+            entries.back().last_column = static_cast<int>(last);
+        }
+        entries.push_back({static_cast<int>(at) + 1, 0, number});
+        at = end;
+    }
+    if (!entries.empty()) {
+        std::size_t last = line.size();
+        while (last > 0 && line[last - 1] == ' ') --last;
+        entries.back().last_column = static_cast<int>(last);
+    }
+    return entries;
+}
+
 void show_menu(const SectionMenu& menu) {
     clear_page();
-    for (std::string_view line : menu.lines) print_line(line);
+    for (std::string_view line : menu.lines) {
+        for (const LineEntry& e : line_entries(line))
+            place_menu_entry(e.first_column, e.last_column, e.number);
+        print_line(line);
+    }
     menu_prompt();
 }
 
@@ -42,6 +80,7 @@ void run_menu(const SectionMenu& menu) {
     for (;;) {
         show_menu(menu);
         const int number = read_integer(answer_prompt);
+        clear_menu_entries();
         bool leave = false;
         std::visit(Overloaded{
                        [](std::monostate) { invalid_answer(); },

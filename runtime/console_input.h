@@ -3,6 +3,8 @@
 #include "core/key.h"
 #include "core/key_decoder.h"
 #include "core/key_path.h"
+#include "core/pointer_click.h"
+#include "core/pointer_targets.h"
 #include "host/host.h"
 
 namespace qav {
@@ -23,6 +25,8 @@ class ConsoleInput {
     virtual bool wait() = 0;
     // Throws away every key typed so far.
     virtual void discard_typed_keys() = 0;
+    // Where a click chooses something now, for an input that reads the pointer itself.
+    virtual void set_pointer_targets(const PointerTargets& targets) { (void)targets; }
 };
 
 class KeyboardInput final : public ConsoleInput {
@@ -33,13 +37,21 @@ class KeyboardInput final : public ConsoleInput {
     QAV_KEY_PATH KeyStatus next_entry_key(Key& key) override { return next_key(key); }
     bool wait() override;
     void discard_typed_keys() override;
+    void set_pointer_targets(const PointerTargets& targets) override {
+        clicks_.set_targets(targets);
+    }
 
   private:
     bool pull_input();
+    void take_pointer_reports();
 
     Host& host_;
     KeyDecoder decoder_;
     bool terminal_gone_ = false;
+    // The terminal's pointer reports, read by the one rule for a click; what a click typed
+    // goes out before anything read after it.
+    PointerClicks clicks_;
+    std::string clicked_;
 };
 
 // A host that hands over PC keys itself: poll_key gets the keys it accepts, the entry line
