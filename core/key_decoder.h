@@ -40,6 +40,7 @@ class KeyDecoder {
 
     // Whether an incomplete sequence is held, waiting for more bytes.
     bool has_partial() const { return reader_.holds(); }
+    bool has_partial_pointer_report() const { return reader_.holds_pointer_report(); }
 
     // Settles the held bytes as if no more will follow: a lone ESC is the Esc key, ESC ESC
     // is Alt+Esc, ESC with one of [ O P ] _ is Alt with that key, anything else is dropped.

@@ -13,6 +13,9 @@ namespace {
 
 // How long a lone ESC waits for the rest of a terminal sequence before it counts as Esc.
 constexpr int escape_delay_ms = 30;
+// How long a pointer report cut short waits for its rest: a terminal sends one whole, so only
+// the way to us (a slow link) can hold part of it back, and what follows must not be typed.
+constexpr int pointer_report_delay_ms = 1000;
 
 }  // namespace
 
@@ -68,7 +71,9 @@ QAV_KEY_PATH KeyStatus KeyboardInput::next_key(Key& key) {
 QAV_KEY_PATH bool KeyboardInput::wait() {
     if (decoder_.has_partial()) {
         // A repaint request cuts the delay short: the rest of the sequence gets another one.
-        if (host_.wait_for_input(escape_delay_ms)) return true;
+        const int delay =
+            decoder_.has_partial_pointer_report() ? pointer_report_delay_ms : escape_delay_ms;
+        if (host_.wait_for_input(delay)) return true;
         if (!pull_input()) decoder_.flush_partial();
         return false;
     }
