@@ -11,9 +11,10 @@ constexpr COLORREF pc_colours[16] = {
     0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
 };
 
-// Raw keys: every key a record, Ctrl+C among them; size changes reported; QuickEdit off, so
-// that a click does not freeze the output while text is marked.
-constexpr DWORD raw_input_mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+// Raw keys: every key a record, Ctrl+C among them; size changes and the mouse reported;
+// QuickEdit off, so that a click does not freeze the output while text is marked but chooses
+// what it is on.
+constexpr DWORD raw_input_mode = ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS;
 
 }  // namespace
 
