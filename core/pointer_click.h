@@ -24,7 +24,11 @@ class PointerClicks {
     static constexpr std::int64_t double_click_ms = 500;
 
     // Where a click chooses something from now on; a press already held keeps what it was on.
-    void set_targets(PointerTargets targets) { targets_ = std::move(targets); }
+    // Copied into the storage kept from the last time: a menu pass allocates nothing.
+    void set_targets(const PointerTargets& targets) {
+        targets_.entries.assign(targets.entries.begin(), targets.entries.end());
+        targets_.any_key = targets.any_key;
+    }
     const PointerTargets& targets() const { return targets_; }
 
     // `time_ms` from any steady clock; `second_of_double` where the host tells double clicks

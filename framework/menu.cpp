@@ -1,5 +1,6 @@
 #include "framework/menu.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -32,14 +33,23 @@ const MenuAction& MenuActions::of(int number) const {
     return actions_[static_cast<std::size_t>(number - 1)];
 }
 
-std::vector<LineEntry> line_entries(std::string_view line) {
+std::size_t line_entries(std::string_view line, std::span<LineEntry, max_line_entries> into) {
+    std::size_t count = 0;
+    const auto take = [&](const LineEntry& e) {
+        if (count < into.size()) into[count++] = e;
+    };
     const auto digit = [&line](std::size_t at) {
         return at < line.size() && line[at] >= '0' && line[at] <= '9';
     };
     const auto letter = [&line](std::size_t at) {
         return at < line.size() && line[at] != ' ' && !(line[at] >= '0' && line[at] <= '9');
     };
-    std::vector<LineEntry> entries;
+    // The last character of a title that ends before `end`, its blanks left out.
+    const auto title_end = [&line](std::size_t end) {
+        while (end > 0 && line[end - 1] == ' ') --end;
+        return static_cast<int>(end);
+    };
+    std::optional<LineEntry> held;  // its title still runs on
     for (std::size_t at = 0; at < line.size(); ++at) {
         if (!digit(at) || (at > 0 && digit(at - 1))) continue;
         std::size_t end = at;
@@ -49,28 +59,33 @@ std::vector<LineEntry> line_entries(std::string_view line) {
         const bool full_stop = end < line.size() && line[end] == '.';
         const bool spaced = line.substr(end, 2) == "  " && letter(end + 2);
         if (!full_stop && !spaced) continue;
-        if (!entries.empty()) {
-            // The title before runs up to here, its blanks left out.
-            std::size_t last = at;
-            while (last > 0 && line[last - 1] == ' ') --last;
-            entries.back().last_column = static_cast<int>(last);
+        if (held) {
+            held->last_column = title_end(at);
+            take(*held);
         }
-        entries.push_back({static_cast<int>(at) + 1, 0, number});
+        held = LineEntry{static_cast<int>(at) + 1, 0, number};
         at = end;
     }
-    if (!entries.empty()) {
-        std::size_t last = line.size();
-        while (last > 0 && line[last - 1] == ' ') --last;
-        entries.back().last_column = static_cast<int>(last);
+    if (held) {
+        held->last_column = title_end(line.size());
+        take(*held);
     }
-    return entries;
+    return count;
+}
+
+std::vector<LineEntry> line_entries(std::string_view line) {
+    std::array<LineEntry, max_line_entries> found{};
+    const std::size_t count = line_entries(line, found);
+    return {found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
 void show_menu(const SectionMenu& menu) {
     clear_page();
     for (std::string_view line : menu.lines) {
-        for (const LineEntry& e : line_entries(line))
-            place_menu_entry(e.first_column, e.last_column, e.number);
+        std::array<LineEntry, max_line_entries> found{};
+        const std::size_t count = line_entries(line, found);
+        for (std::size_t i = 0; i < count; ++i)
+            place_menu_entry(found[i].first_column, found[i].last_column, found[i].number);
         print_line(line);
     }
     menu_prompt();

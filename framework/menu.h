@@ -74,6 +74,10 @@ struct LineEntry {
 // digit comes before, followed by a full stop or by two blanks and its title (the menus print
 // both); its title runs to the last character before the next entry or the line's end.
 std::vector<LineEntry> line_entries(std::string_view line);
+// The same into `into`, for the menu's every pass, which allocates nothing; returns how many.
+// An entry takes at least two columns ("1."), so a line of 80 holds no more than 40.
+inline constexpr std::size_t max_line_entries = 40;
+std::size_t line_entries(std::string_view line, std::span<LineEntry, max_line_entries> into);
 
 inline constexpr std::string_view answer_prompt = "                             Your answer is  ";
 

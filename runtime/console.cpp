@@ -89,7 +89,9 @@ void Console::set_any_key_wait(bool waiting) {
 void Console::send_pointer_targets() {
     pointer_changed_ = false;
     pointer_scroll_count_ = screen_.scroll_count();
-    PointerTargets now;
+    // Made in storage kept from pass to pass: the menu's loop allocates nothing.
+    PointerTargets& now = next_pointer_targets_;
+    now.entries.clear();
     now.any_key = any_key_wait_;
     // At a wait for any key every click is that key, wherever the entries are.
     if (!any_key_wait_) {
@@ -107,7 +109,8 @@ void Console::send_pointer_targets() {
         std::equal(now.entries.begin(), now.entries.end(), pointer_targets_.entries.begin(),
                    pointer_targets_.entries.end(), same))
         return;
-    pointer_targets_ = std::move(now);
+    pointer_targets_.entries.assign(now.entries.begin(), now.entries.end());
+    pointer_targets_.any_key = now.any_key;
     host_.set_pointer_targets(pointer_targets_);
     input_->set_pointer_targets(pointer_targets_);
 }

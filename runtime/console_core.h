@@ -93,6 +93,7 @@ class Console {
     bool pointer_changed_ = false;
     std::uint32_t pointer_scroll_count_ = 0;
     PointerTargets pointer_targets_;  // as last sent
+    PointerTargets next_pointer_targets_;
 };
 
 // The program waits for any key while one of these lives.

@@ -96,7 +96,8 @@ class ScriptedHost final : public Host {
     PointerTargets pointer_targets;
     int pointer_target_changes = 0;
     void set_pointer_targets(const PointerTargets& t) override {
-        pointer_targets = t;
+        pointer_targets.entries.assign(t.entries.begin(), t.entries.end());
+        pointer_targets.any_key = t.any_key;
         ++pointer_target_changes;
     }
 
