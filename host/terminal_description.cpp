@@ -289,7 +289,9 @@ TerminalAbilities from_description(std::string_view term, bool truecolor_claimed
     s.cursor_shape_reset = cursor_shape_reset(string_capability("Se"), added);
     s.keypad_on = string_capability("smkx");
     s.keypad_off = string_capability("rmkx");
-    s.pointer_reports = !string_capability("kmous").empty() || named(term, "xterm");
+    // GNU screen (4) knows no SGR reports: asked for them it takes the keys' ESC for its own.
+    s.pointer_reports =
+        (!string_capability("kmous").empty() || named(term, "xterm")) && !named(term, "screen");
     for (const KeyCapability& k : key_capabilities) {
         std::string bytes = string_capability(k.name);
         if (bytes.size() < 2 || bytes[0] != '\x1b' || keypad_character(bytes)) continue;

@@ -957,7 +957,7 @@ def report(results, out):
         for b in r.get("broken", []):
             failed = True
             lines.append("  BROKEN: " + b.replace("\n", "\n    "))
-        if "probe" in r:
+        if r.get("probe"):
             lines.append("  keys at the shell: " + ", ".join(
                 "%s %r" % kv for kv in r["probe"].items()))
         if "seconds" in r:

@@ -75,7 +75,7 @@ TEST(TerminalDescription, AbilitiesOfTheCommonTerminals) {
 
 // Pointer reports are asked for where the description names the pointer's key (kmous) or the
 // terminal is of the xterm family, which is also what a terminal without a description is
-// taken for.
+// taken for; not of GNU screen, which has no SGR reports and, asked, loses keys.
 TEST(TerminalDescription, PointerReports) {
     struct Case {
         const char* term;
@@ -84,7 +84,8 @@ TEST(TerminalDescription, PointerReports) {
     const Case cases[] = {
         {"xterm", true},
         {"xterm-256color", true},
-        {"screen", true},
+        {"screen", false},
+        {"screen.xterm-256color", false},
         {"tmux-256color", true},
         {"rxvt-unicode", true},
         {"st-256color", true},
