@@ -1,5 +1,6 @@
 #include "framework/menu.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -32,9 +33,61 @@ const MenuAction& MenuActions::of(int number) const {
     return actions_[static_cast<std::size_t>(number - 1)];
 }
 
+std::size_t line_entries(std::string_view line, std::span<LineEntry, max_line_entries> into) {
+    std::size_t count = 0;
+    const auto take = [&](const LineEntry& e) {
+        if (count < into.size()) into[count++] = e;
+    };
+    const auto digit = [&line](std::size_t at) {
+        return at < line.size() && line[at] >= '0' && line[at] <= '9';
+    };
+    const auto letter = [&line](std::size_t at) {
+        return at < line.size() && line[at] != ' ' && !(line[at] >= '0' && line[at] <= '9');
+    };
+    // The last character of a title that ends before `end`, its blanks left out.
+    const auto title_end = [&line](std::size_t end) {
+        while (end > 0 && line[end - 1] == ' ') --end;
+        return static_cast<int>(end);
+    };
+    std::optional<LineEntry> held;  // its title still runs on
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (!digit(at) || (at > 0 && digit(at - 1))) continue;
+        std::size_t end = at;
+        int number = 0;
+        while (digit(end) && end - at < 3) number = number * 10 + (line[end++] - '0');
+        if (digit(end) || number < 1 || number > menu_numbers) continue;
+        const bool full_stop = end < line.size() && line[end] == '.';
+        const bool spaced = line.substr(end, 2) == "  " && letter(end + 2);
+        if (!full_stop && !spaced) continue;
+        if (held) {
+            held->last_column = title_end(at);
+            take(*held);
+        }
+        held = LineEntry{static_cast<int>(at) + 1, 0, number};
+        at = end;
+    }
+    if (held) {
+        held->last_column = title_end(line.size());
+        take(*held);
+    }
+    return count;
+}
+
+std::vector<LineEntry> line_entries(std::string_view line) {
+    std::array<LineEntry, max_line_entries> found{};
+    const std::size_t count = line_entries(line, found);
+    return {found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
 void show_menu(const SectionMenu& menu) {
     clear_page();
-    for (std::string_view line : menu.lines) print_line(line);
+    for (std::string_view line : menu.lines) {
+        std::array<LineEntry, max_line_entries> found{};
+        const std::size_t count = line_entries(line, found);
+        for (std::size_t i = 0; i < count; ++i)
+            place_menu_entry(found[i].first_column, found[i].last_column, found[i].number);
+        print_line(line);
+    }
     menu_prompt();
 }
 
@@ -42,6 +95,7 @@ void run_menu(const SectionMenu& menu) {
     for (;;) {
         show_menu(menu);
         const int number = read_integer(answer_prompt);
+        clear_menu_entries();
         bool leave = false;
         std::visit(Overloaded{
                        [](std::monostate) { invalid_answer(); },

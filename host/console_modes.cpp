@@ -22,9 +22,10 @@ constexpr std::array<COLORREF, 16> pc_colours = [] {
 }();
 static_assert(pc_colours[6] == 0x0055AA, "brown, as COLORREF");
 
-// Raw keys: every key a record, Ctrl+C among them; size changes reported; QuickEdit off, so
-// that a click does not freeze the output while text is marked.
-constexpr DWORD raw_input_mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+// Raw keys: every key a record, Ctrl+C among them; size changes and the mouse reported;
+// QuickEdit off, so that a click does not freeze the output while text is marked but chooses
+// what it is on.
+constexpr DWORD raw_input_mode = ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,14 @@ PosixHost::PosixHost(int argc, char** argv)
     : input_terminal_(::isatty(STDIN_FILENO) == 1),
       output_terminal_(::isatty(STDOUT_FILENO) == 1),
       abilities_(read_terminal_abilities(TerminalEnvironment::of_process())) {
+    // Reports come in on the keyboard's terminal: asked for only where that is the terminal
+    // the screen is on, which will turn them off again at the ending.
+    struct stat in {
+    }, out{};
+    const bool one_terminal = input_terminal_ && output_terminal_ &&
+                              ::fstat(STDIN_FILENO, &in) == 0 &&
+                              ::fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
+    if (!one_terminal) abilities_.screen.pointer_reports = false;
     for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
     terminal_guard::take(input_terminal_, output_terminal_);
 }

@@ -289,6 +289,9 @@ TerminalAbilities from_description(std::string_view term, bool truecolor_claimed
     s.cursor_shape_reset = cursor_shape_reset(string_capability("Se"), added);
     s.keypad_on = string_capability("smkx");
     s.keypad_off = string_capability("rmkx");
+    // GNU screen (4) knows no SGR reports: asked for them it takes the keys' ESC for its own.
+    s.pointer_reports =
+        (!string_capability("kmous").empty() || named(term, "xterm")) && !named(term, "screen");
     for (const KeyCapability& k : key_capabilities) {
         std::string bytes = string_capability(k.name);
         if (bytes.size() < 2 || bytes[0] != '\x1b' || keypad_character(bytes)) continue;
@@ -300,6 +303,7 @@ TerminalAbilities from_description(std::string_view term, bool truecolor_claimed
 // What is assumed of a terminal without a description it can be drawn by.
 TerminalAbilities fallback(std::string_view term, bool truecolor_claimed, const Additions& added) {
     TerminalAbilities a = TerminalAbilities::xterm_family(truecolor_claimed);
+    a.screen.pointer_reports = true;
     a.screen.cursor_shape_reset = cursor_shape_reset({}, added);
     if (added.colours > 0)
         a.screen.colours =

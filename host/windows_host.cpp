@@ -222,6 +222,9 @@ void WindowsHost::read_records() {
                 record.character = static_cast<char16_t>(k.uChar.UnicodeChar);
                 record.control_state = k.dwControlKeyState;
                 decoder_.feed(record);
+                while (const std::optional<Key> key = decoder_.next_key()) typed_.push_back(*key);
+            } else if (r.EventType == MOUSE_EVENT) {
+                read_mouse(r.Event.MouseEvent);
             } else if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
                 check_window();
             }
@@ -229,11 +232,33 @@ void WindowsHost::read_records() {
     }
 }
 
+// A press or release of the left button: the records that tell of moves and the wheel say
+// nothing of a click. A double click's second press comes flagged as such.
+void WindowsHost::read_mouse(const MOUSE_EVENT_RECORD& m) {
+    if (m.dwEventFlags != 0 && m.dwEventFlags != DOUBLE_CLICK) return;
+    const bool down = (m.dwButtonState & FROM_LEFT_1ST_BUTTON_PRESSED) != 0;
+    if (down == left_down_) return;
+    left_down_ = down;
+    const int row = m.dwMousePosition.Y - origin_.Y + 1;
+    const int column = m.dwMousePosition.X - origin_.X + 1;
+    if (down) {
+        clicks_.press(row, column, static_cast<std::int64_t>(GetTickCount64()),
+                      m.dwEventFlags == DOUBLE_CLICK);
+        return;
+    }
+    for (const char c : clicks_.release(row, column))
+        typed_.push_back(Key::character(static_cast<std::uint8_t>(c)));
+}
+
 Key WindowsHost::take_key() {
     if (!input_console_) return {};
     read_records();
     // A Ctrl+Break goes after the keys read before it came.
-    if (const std::optional<Key> key = decoder_.next_key()) return *key;
+    if (!typed_.empty()) {
+        const Key key = typed_.front();
+        typed_.pop_front();
+        return key;
+    }
     int breaks = breaks_.load();
     while (breaks > 0 && !breaks_.compare_exchange_weak(breaks, breaks - 1)) {
     }
@@ -245,7 +270,7 @@ bool WindowsHost::wait_for_input(int timeout_ms) {
     if (input_console_) {
         read_records();
         if (output_console_) check_window();
-        if (decoder_.empty() && breaks_.load() == 0 && !repaint_) {
+        if (typed_.empty() && breaks_.load() == 0 && !repaint_) {
             HANDLE handles[2] = {input_, wake_};
             WaitForMultipleObjects(2, handles, FALSE, timeout);
             read_records();

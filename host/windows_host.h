@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "core/keys/key_record.h"
+#include "core/keys/pointer_click.h"
 #include "host/console_modes.h"
 #include "host/host.h"
 
@@ -44,11 +46,15 @@ class WindowsHost final : public Host {
     bool screen_fits() const override { return fits_; }
     bool gives_keys() const override { return input_console_; }
     Key take_key() override;
+    void set_pointer_targets(const PointerTargets& targets) override {
+        clicks_.set_targets(targets);
+    }
 
   private:
     static BOOL WINAPI on_console_event(DWORD event);
 
     void read_records();
+    void read_mouse(const MOUSE_EVENT_RECORD& record);
     void check_window();
     void draw_notice();
     void clear_window();
@@ -63,6 +69,11 @@ class WindowsHost final : public Host {
 
     // Keys
     KeyRecordDecoder decoder_;
+    // The keys of the records and what clicks typed, in the order they came.
+    std::deque<Key> typed_;
+    // The left button's presses and releases, read by the one rule for a click.
+    PointerClicks clicks_;
+    bool left_down_ = false;
     HANDLE wake_ = nullptr;  // set by the console's Ctrl+Break from its own thread
     std::atomic<int> breaks_{0};
     std::atomic<bool> handed_over_{false};

@@ -1,6 +1,8 @@
 #include "runtime/console.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/clock/clock.h"
 #include "core/toolchain/key_path.h"
@@ -37,6 +39,7 @@ bool Console::typed_unseen() const {
 }
 
 KeyStatus Console::next_key(Key& key) {
+    update_pointer_targets();
     for (;;) {
         const KeyStatus status = input_->next_key(key);
         if (status != KeyStatus::Key || !typed_unseen()) return status;
@@ -45,6 +48,7 @@ KeyStatus Console::next_key(Key& key) {
 }
 
 QAV_KEY_PATH KeyStatus Console::next_entry_key(Key& key) {
+    update_pointer_targets();
     for (;;) {
         const KeyStatus status = input_->next_entry_key(key);
         if (status != KeyStatus::Key || !typed_unseen()) return status;
@@ -53,6 +57,7 @@ QAV_KEY_PATH KeyStatus Console::next_entry_key(Key& key) {
 }
 
 QAV_KEY_PATH void Console::idle() {
+    update_pointer_targets();
     output_->present();
     if (input_->wait()) output_->repaint();
 }
@@ -63,6 +68,51 @@ void Console::release() {
     screen_.remove_key_labels();
     output_->release();
     host_.restore_terminal();
+}
+
+void Console::place_menu_entry(int first_column, int last_column, int number) {
+    entries_.push_back(
+        {screen_.cursor_row(), screen_.scroll_count(), first_column, last_column, number});
+    pointer_changed_ = true;
+}
+
+void Console::clear_menu_entries() {
+    entries_.clear();
+    pointer_changed_ = true;
+}
+
+void Console::set_any_key_wait(bool waiting) {
+    any_key_wait_ = waiting;
+    pointer_changed_ = true;
+}
+
+void Console::send_pointer_targets() {
+    pointer_changed_ = false;
+    pointer_scroll_count_ = screen_.scroll_count();
+    // Made in storage kept from pass to pass: the menu's loop allocates nothing.
+    PointerTargets& now = next_pointer_targets_;
+    now.entries.clear();
+    now.any_key = any_key_wait_;
+    // At a wait for any key every click is that key, wherever the entries are.
+    if (!any_key_wait_) {
+        for (const PlacedEntry& e : entries_) {
+            const auto moved = static_cast<int>(pointer_scroll_count_ - e.scroll_count);
+            const int row = e.row - moved;
+            if (row >= 1) now.entries.push_back({row, e.first_column, e.last_column, e.number});
+        }
+    }
+    const auto same = [](const PointerTarget& a, const PointerTarget& b) {
+        return a.row == b.row && a.first_column == b.first_column &&
+               a.last_column == b.last_column && a.number == b.number;
+    };
+    if (now.any_key == pointer_targets_.any_key &&
+        std::equal(now.entries.begin(), now.entries.end(), pointer_targets_.entries.begin(),
+                   pointer_targets_.entries.end(), same))
+        return;
+    pointer_targets_.entries.assign(now.entries.begin(), now.entries.end());
+    pointer_targets_.any_key = now.any_key;
+    host_.set_pointer_targets(pointer_targets_);
+    input_->set_pointer_targets(pointer_targets_);
 }
 
 // The operations
@@ -102,11 +152,20 @@ void idle_until_input() {
 }
 
 Key wait_key() {
+    const AnyKeyWait waiting(console());
     for (;;) {
         const Key key = poll_key();
         if (!key.empty()) return key;
         idle_until_input();
     }
+}
+
+void place_menu_entry(int first_column, int last_column, int number) {
+    console().place_menu_entry(first_column, last_column, number);
+}
+
+void clear_menu_entries() {
+    console().clear_menu_entries();
 }
 
 std::string clock_time() {

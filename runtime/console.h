@@ -26,6 +26,12 @@ void idle_until_input();
 // poll_key until a key comes.
 Key wait_key();
 
+// Where a click chooses a menu entry: `number`, printed from first_column to last_column of
+// the row the next text goes on. The place follows its line as the screen scrolls, until
+// clear_menu_entries.
+void place_menu_entry(int first_column, int last_column, int number);
+void clear_menu_entries();
+
 std::string clock_time();
 std::string clock_date();
 

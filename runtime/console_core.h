@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/keys/key.h"
+#include "core/keys/pointer_targets.h"
 #include "core/screen/text_screen.h"
 #include "host/host.h"
 #include "runtime/console_input.h"
@@ -54,8 +57,29 @@ class Console {
     // back to the terminal, its settings restored.
     void release();
 
+    // Where a click chooses something: the menu entries placed on the screen, which move up
+    // with their lines, or, while the program waits for any key, anywhere. The host and the
+    // keyboard's input are told whenever that changes, before a key is looked for.
+    void place_menu_entry(int first_column, int last_column, int number);
+    void clear_menu_entries();
+    void set_any_key_wait(bool waiting);
+
   private:
     bool typed_unseen() const;
+    void update_pointer_targets() {
+        if (pointer_changed_ || screen_.scroll_count() != pointer_scroll_count_)
+            send_pointer_targets();
+    }
+    void send_pointer_targets();
+
+    // A menu entry where it was printed: its row then, and the screen's scroll count then.
+    struct PlacedEntry {
+        int row;
+        std::uint32_t scroll_count;
+        int first_column;
+        int last_column;
+        int number;
+    };
 
     Host& host_;
     const bool input_terminal_;
@@ -64,6 +88,24 @@ class Console {
     std::unique_ptr<ConsoleOutput> output_;
     std::unique_ptr<ConsoleInput> input_;
     bool released_ = false;
+    std::vector<PlacedEntry> entries_;
+    bool any_key_wait_ = false;
+    bool pointer_changed_ = false;
+    std::uint32_t pointer_scroll_count_ = 0;
+    PointerTargets pointer_targets_;  // as last sent
+    PointerTargets next_pointer_targets_;
+};
+
+// The program waits for any key while one of these lives.
+class AnyKeyWait {
+  public:
+    explicit AnyKeyWait(Console& console) : console_(console) { console_.set_any_key_wait(true); }
+    ~AnyKeyWait() { console_.set_any_key_wait(false); }
+    AnyKeyWait(const AnyKeyWait&) = delete;
+    AnyKeyWait& operator=(const AnyKeyWait&) = delete;
+
+  private:
+    Console& console_;
 };
 
 // Where the console's text goes and where its keys come from, for this host. Each build links

@@ -1,5 +1,6 @@
 #include "runtime/console_input.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace {
 
 // How long a lone ESC waits for the rest of a terminal sequence before it counts as Esc.
 constexpr int escape_delay_ms = 30;
+// How long a pointer report cut short waits for its rest: a terminal sends one whole, so only
+// the way to us (a slow link) can hold part of it back, and what follows must not be typed.
+constexpr int pointer_report_delay_ms = 1000;
 
 }  // namespace
 
@@ -25,12 +29,34 @@ QAV_KEY_PATH bool KeyboardInput::pull_input() {
     if (status == ReadStatus::EndOfInput) terminal_gone_ = true;
     if (status != ReadStatus::Data) return false;
     decoder_.feed(bytes);
+    take_pointer_reports();
     return true;
+}
+
+void KeyboardInput::take_pointer_reports() {
+    while (const std::optional<PointerReport> report = decoder_.next_pointer_report()) {
+        // Another button, or one held with Shift, Alt or Ctrl, is no click of ours: the
+        // terminal left it to us only because it did not take it itself.
+        if (report->button != 0 || report->modified) continue;
+        if (report->press) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            clicks_.press(report->row, report->column,
+                          std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+        } else {
+            clicked_ += clicks_.release(report->row, report->column);
+        }
+    }
 }
 
 QAV_KEY_PATH KeyStatus KeyboardInput::next_key(Key& key) {
     for (;;) {
-        const std::optional<Key> decoded = decoder_.next_key();
+        std::optional<Key> decoded;
+        if (!clicked_.empty()) [[unlikely]] {
+            decoded = Key::character(static_cast<std::uint8_t>(clicked_.front()));
+            clicked_.erase(0, 1);
+        } else {
+            decoded = decoder_.next_key();
+        }
         if (!decoded) {
             if (pull_input()) continue;
             return terminal_gone_ ? KeyStatus::EndOfInput : KeyStatus::None;
@@ -45,7 +71,9 @@ QAV_KEY_PATH KeyStatus KeyboardInput::next_key(Key& key) {
 QAV_KEY_PATH bool KeyboardInput::wait() {
     if (decoder_.has_partial()) {
         // A repaint request cuts the delay short: the rest of the sequence gets another one.
-        if (host_.wait_for_input(escape_delay_ms)) return true;
+        const int delay =
+            decoder_.has_partial_pointer_report() ? pointer_report_delay_ms : escape_delay_ms;
+        if (host_.wait_for_input(delay)) return true;
         if (!pull_input()) decoder_.flush_partial();
         return false;
     }
@@ -58,6 +86,8 @@ void KeyboardInput::discard_typed_keys() {
     decoder_.flush_partial();
     while (decoder_.next_key()) {
     }
+    clicked_.clear();
+    clicks_.forget();
 }
 
 KeyStatus HostKeyInput::next_key(Key& key) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/keys/key.h"
+#include "core/keys/pointer_click.h"
+#include "core/keys/pointer_targets.h"
 #include "core/terminal/key_decoder.h"
 #include "core/toolchain/key_path.h"
 #include "host/host.h"
@@ -23,6 +25,8 @@ class ConsoleInput {
     virtual bool wait() = 0;
     // Throws away every key typed so far.
     virtual void discard_typed_keys() = 0;
+    // Where a click chooses something now, for an input that reads the pointer itself.
+    virtual void set_pointer_targets(const PointerTargets& targets) { (void)targets; }
 };
 
 class KeyboardInput final : public ConsoleInput {
@@ -33,13 +37,21 @@ class KeyboardInput final : public ConsoleInput {
     QAV_KEY_PATH KeyStatus next_entry_key(Key& key) override { return next_key(key); }
     bool wait() override;
     void discard_typed_keys() override;
+    void set_pointer_targets(const PointerTargets& targets) override {
+        clicks_.set_targets(targets);
+    }
 
   private:
     bool pull_input();
+    void take_pointer_reports();
 
     Host& host_;
     KeyDecoder decoder_;
     bool terminal_gone_ = false;
+    // The terminal's pointer reports, read by the one rule for a click; what a click typed
+    // goes out before anything read after it.
+    PointerClicks clicks_;
+    std::string clicked_;
 };
 
 // A host that hands over PC keys itself: poll_key gets the keys it accepts, the entry line

@@ -22,6 +22,7 @@ void wait_for_acknowledgement() {
     c.print_inline(hit_any_key);
     c.present();
     c.host().pause_ms(pause_before_key_ms);
+    const AnyKeyWait waiting(c);
     c.discard_typed_keys();
     Key key;
     for (;;) {

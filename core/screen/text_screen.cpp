@@ -108,6 +108,7 @@ QAV_KEY_PATH int TextScreen::take_scrolls() {
 
 void TextScreen::scroll_viewport() {
     ++scrolls_;
+    ++scroll_count_;
     std::copy(cells_.begin() + index(2, 1), cells_.begin() + index(viewport_rows + 1, 1),
               cells_.begin());
     changed_rows_ |= (std::uint32_t{1} << viewport_rows) - 1;

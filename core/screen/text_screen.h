@@ -67,6 +67,9 @@ class TextScreen {
     // Rows the viewport scrolled since the last call: lets the terminal scroll too instead of
     // repainting every moved row.
     int take_scrolls();
+    // Rows the viewport has scrolled since the screen was made: a place where something was
+    // printed can be followed up the screen by it.
+    std::uint32_t scroll_count() const { return scroll_count_; }
     void ring_bell() { ++bells_; }
 
     // The print rules: fit rule first, then each byte as a character or a control code.
@@ -107,6 +110,7 @@ class TextScreen {
     bool key_labels_on_ = false;
     int bells_ = 0;
     int scrolls_ = 0;
+    std::uint32_t scroll_count_ = 0;
     std::uint32_t changed_rows_ = (std::uint32_t{1} << screen_rows) - 1;
 };
 

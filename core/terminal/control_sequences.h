@@ -64,6 +64,9 @@ inline constexpr auto show_cursor = join(csi, "?25h");               // DECTCEM
 inline constexpr auto default_cursor_shape = join(csi, "0 q");       // DECSCUSR 0 (see abilities)
 inline constexpr auto blinking_block_cursor = join(csi, "1 q");      // DECSCUSR 1
 inline constexpr auto blinking_underline_cursor = join(csi, "3 q");  // DECSCUSR 3
+// Button presses and releases reported (1000), in the SGR form (1006); off in the other order.
+inline constexpr auto pointer_reports_on = join(csi, "?1000h", csi, "?1006h");
+inline constexpr auto pointer_reports_off = join(csi, "?1006l", csi, "?1000l");
 
 // A number in decimal, without building a string for it. Not copied into every caller: the
 // moves and prices that use it are on the path of every key, where code size is time.

@@ -312,6 +312,7 @@ QAV_KEY_PATH bool FrameWriter::paint_frame(const Frame& next, TerminalSize size,
     rendered_size_ = size;
     if (!keypad_set_) {
         out += abilities_.keypad_on;
+        if (abilities_.pointer_reports) out += sequence::pointer_reports_on;
         keypad_set_ = true;
     }
     if (!fits(size)) {
@@ -402,7 +403,8 @@ void FrameWriter::append_reset(std::string& out) const {
         }
     }
     if (abilities_.cursor_visibility) out += sequence::show_cursor;
-    // Off whether or not a frame switched it on: harmless where it was never on.
+    // Off whether or not a frame switched them on: harmless where they were never on.
+    if (abilities_.pointer_reports) out += sequence::pointer_reports_off;
     out += abilities_.keypad_off;
 }
 

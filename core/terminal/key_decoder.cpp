@@ -31,6 +31,13 @@ void KeyDecoder::flush_partial() {
 
 void KeyDecoder::take(const std::optional<KeySequence>& sequence) {
     if (!sequence) return;
+    if (sequence->kind == KeySequence::Kind::Csi &&
+        is_sgr_pointer_report(sequence->parameters, sequence->final_byte)) {
+        const std::optional<PointerReport> report =
+            read_sgr_pointer_report(sequence->parameters, sequence->final_byte);
+        if (report) pointer_reports_.push_back(*report);
+        return;
+    }
     if (const std::optional<Key> key = table_.key(*sequence)) keys_.push_back(*key);
 }
 
@@ -39,6 +46,13 @@ QAV_KEY_PATH std::optional<Key> KeyDecoder::next_key() {
     const Key key = keys_.front();
     keys_.pop_front();
     return key;
+}
+
+std::optional<PointerReport> KeyDecoder::next_pointer_report() {
+    if (pointer_reports_.empty()) return std::nullopt;
+    const PointerReport report = pointer_reports_.front();
+    pointer_reports_.pop_front();
+    return report;
 }
 
 QAV_KEY_PATH bool poll_key_accepts(Key key) {

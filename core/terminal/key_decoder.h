@@ -8,6 +8,7 @@
 #include "core/keys/key.h"
 #include "core/terminal/key_sequence.h"
 #include "core/terminal/key_table.h"
+#include "core/terminal/pointer_report.h"
 #include "core/terminal/terminal_abilities.h"
 
 namespace qav {
@@ -39,6 +40,7 @@ class KeyDecoder {
 
     // Whether an incomplete sequence is held, waiting for more bytes.
     bool has_partial() const { return reader_.holds(); }
+    bool has_partial_pointer_report() const { return reader_.holds_pointer_report(); }
 
     // Settles the held bytes as if no more will follow: a lone ESC is the Esc key, ESC ESC
     // is Alt+Esc, ESC with one of [ O P ] _ is Alt with that key, anything else is dropped.
@@ -46,6 +48,10 @@ class KeyDecoder {
 
     // Takes the oldest decoded key.
     std::optional<Key> next_key();
+    // Takes the oldest pointer report (SGR, CSI <): input that is never a key, handed on
+    // apart from the keys. A byte completes a key or a report, never both, so a caller that
+    // takes both after each byte keeps them in the order they came.
+    std::optional<PointerReport> next_pointer_report();
 
   private:
     void take(const std::optional<KeySequence>& sequence);
@@ -53,6 +59,7 @@ class KeyDecoder {
     KeyTable table_;
     KeySequenceReader reader_;
     std::deque<Key> keys_;
+    std::deque<PointerReport> pointer_reports_;
 };
 
 // Whether poll_key hands the key to its caller: characters 1 to 255 except 253, and the

@@ -65,6 +65,12 @@ class KeySequenceReader {
 
     // Whether bytes are held that may yet become a longer sequence.
     bool holds() const { return state_ != State::ground; }
+    // Whether those bytes begin a pointer report (CSI <), which a terminal sends whole and no
+    // key starts: its rest is worth a longer wait than a key's.
+    bool holds_pointer_report() const {
+        return state_ == State::csi && length_ > introducer_length_ &&
+               bytes_[introducer_length_] == '<';
+    }
 
     // Settles the held bytes as if no more will follow: a lone ESC is Escape (with alt after
     // ESC ESC), ESC with one of [ O P ] _ is that EscapeByte, anything longer is dropped.

@@ -40,6 +40,9 @@ struct ScreenAbilities {
     // strings its description names; off at every ending.
     std::string keypad_on;
     std::string keypad_off;
+    // Pointer reports (modes 1000 and 1006: presses and releases as SGR reports, no moves): on
+    // while the program runs, beside keypad-transmit mode, and off at every ending.
+    bool pointer_reports = false;
 
     bool operator==(const ScreenAbilities&) const = default;
 };

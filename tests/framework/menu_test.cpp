@@ -354,3 +354,119 @@ TEST_F(MenuEngine, AThousandPassesLeaveNoTrace) {
 
 }  // namespace
 }  // namespace qav
+
+namespace qav {
+namespace {
+
+TEST(LineEntries, AsTheMenusPrintThem) {
+    struct Case {
+        std::string_view line;
+        std::vector<LineEntry> entries;
+    };
+    const Case cases[] = {
+        {" 1. History of Synthetics11. Lifetime Air Filters", {{2, 25, 1}, {26, 49, 11}}},
+        {"13. 2-Cycle Oil", {{1, 15, 13}}},
+        {" 9. Change Oil Less!                                  29. Main Menu",
+         {{2, 20, 9}, {55, 67, 29}}},
+        {" 4  Color 2, 0           14. Color 0, 6               24. Color 7, 5",
+         {{2, 14, 4}, {26, 39, 14}, {55, 68, 24}}},
+        {" 9. Color 0, 9           19. Colo3 3, 7               29. Lex Play Menu",
+         {{2, 14, 9}, {26, 39, 19}, {55, 71, 29}}},
+        {"                                                      30. Exit to DOS   ",
+         {{55, 69, 30}}},
+        // Numbers that head no entry: in a sentence, past 30, after a digit, at the line's end.
+        {"          The numbers 9 to 29 stand for nothing.", {}},
+        {"    Volume 1, No. 1       January 1994", {}},
+        {" 0. Nothing 31. Nothing 130. Nothing", {}},
+        {"    Call 29", {}},
+        {"========================================================================", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line));
+        EXPECT_EQ(line_entries(c.line), c.entries);
+    }
+}
+
+// The host is told where each entry stands on the screen as it is now, following the lines
+// as the screen scrolls, and that a click anywhere is a key at a footer.
+TEST_F(MenuEngine, HostIsToldWhereTheEntriesStand) {
+    const auto check_entries = [this](int rows_up) {
+        const PointerTargets& t = host().pointer_targets;
+        EXPECT_FALSE(t.any_key);
+        std::vector<int> numbers;
+        for (const PointerTarget& e : t.entries) {
+            numbers.push_back(e.number);
+            const std::string text = row_text(screen(), e.row);
+            const std::string shown =
+                text.substr(static_cast<std::size_t>(e.first_column - 1),
+                            static_cast<std::size_t>(e.last_column - e.first_column + 1));
+            EXPECT_TRUE(shown.starts_with(std::to_string(e.number) + ". ")) << shown;
+            EXPECT_NE(shown.back(), ' ') << shown;
+        }
+        EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 30}));
+        ASSERT_FALSE(t.entries.empty());
+        EXPECT_EQ(t.entries.front().row, 10 - rows_up);
+    };
+    ASSERT_EQ(run({}), -1);
+    check_entries(0);
+    // A refused entry scrolls the menu up by three rows: the places go with it.
+    ASSERT_EQ(run({"x\r"}), -1);
+    EXPECT_EQ(row(21), std::string(answer_prompt) + "x");
+    EXPECT_EQ(row(23), "Redo from start");
+    check_entries(3);
+    ASSERT_EQ(run({"1\r"}), -1);
+    EXPECT_TRUE(host().pointer_targets.any_key);
+    EXPECT_TRUE(host().pointer_targets.entries.empty());
+    ASSERT_EQ(run({"1\r", "x"}), -1);
+    check_entries(0);
+}
+
+// SGR pointer reports from a terminal, read by the same rule a console or a page uses.
+std::string press(int row, int column) {
+    return "\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row) + "M";
+}
+std::string release(int row, int column) {
+    return "\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row) + "m";
+}
+std::string click(int row, int column) {
+    return press(row, column) + release(row, column);
+}
+
+TEST_F(MenuEngine, AClickChoosesAnEntryAndTurnsAPage) {
+    // "5. The inner menu" on row 12, columns 5 to 21.
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        int row;
+        std::string shown;
+    };
+    const std::string inner = std::string(inner_lines[0]);
+    const std::string outer = std::string(outer_lines[0]);
+    const std::string one_page = std::string(one_page_lines[1]);
+    const std::string invalid = "                         You entered an answer I can't";
+    const Case cases[] = {
+        {"a click on an entry", {click(12, 10)}, 6, inner},
+        {"at its first column", {click(12, 5)}, 6, inner},
+        {"at its last", {click(12, 21)}, 6, inner},
+        {"beside it nothing",
+         {click(12, 22), click(12, 4)},
+         24,
+         "                             Your answer is"},
+        {"a drag off it nothing", {press(12, 10) + release(13, 10)}, 8, outer},
+        {"a release without a press", {release(12, 10)}, 8, outer},
+        {"another button", {"\x1b[<2;10;12M\x1b[<2;10;12m"}, 8, outer},
+        {"a click at a footer is its key", {"1\r", click(3, 3)}, 8, outer},
+        {"a double click acts once", {click(10, 10) + click(10, 10)}, 17, one_page},
+        {"what is typed before a click stays before it", {"1" + click(12, 10)}, 16, invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string_view> keys(c.keys.begin(), c.keys.end());
+        ASSERT_EQ(run(keys), -1);
+        EXPECT_EQ(row(c.row), c.shown);
+    }
+}
+
+}  // namespace
+}  // namespace qav

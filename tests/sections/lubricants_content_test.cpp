@@ -311,3 +311,22 @@ TEST(LubricantsContent, MenuNumbersAndTheirActions) {
 
 }  // namespace
 }  // namespace qav::lubricants
+
+namespace qav::lubricants {
+namespace {
+
+// Every number the menu prints is an entry a click chooses, and nothing else is.
+TEST(LubricantsContent, EveryPrintedNumberIsAnEntry) {
+    std::vector<int> numbers;
+    for (std::string_view line : lubricants_menu.lines)
+        for (const LineEntry& e : line_entries(line)) numbers.push_back(e.number);
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int> expected;
+    for (int i = 1; i <= 16; ++i) expected.push_back(i);
+    expected.push_back(29);
+    expected.push_back(30);
+    EXPECT_EQ(numbers, expected);
+}
+
+}  // namespace
+}  // namespace qav::lubricants

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -203,6 +204,28 @@ TEST(WordplayContent, ScreenColorsActionsMatchTheirItems) {
             EXPECT_TRUE(pair->background >= 0 && pair->background <= 9) << pair->background;
         }
     }
+}
+
+}  // namespace
+}  // namespace qav::wordplay
+
+namespace qav::wordplay {
+namespace {
+
+// Every number a menu prints is an entry a click chooses, and nothing else is.
+std::vector<int> clickable_numbers(const SectionMenu& menu) {
+    std::vector<int> numbers;
+    for (std::string_view line : menu.lines)
+        for (const LineEntry& e : line_entries(line)) numbers.push_back(e.number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+TEST(WordplayContent, EveryPrintedNumberIsAnEntry) {
+    EXPECT_EQ(clickable_numbers(word_play_menu), (std::vector<int>{1, 2, 27, 28, 29, 30}));
+    std::vector<int> all(30);
+    for (int i = 0; i < 30; ++i) all[static_cast<std::size_t>(i)] = i + 1;
+    EXPECT_EQ(clickable_numbers(screen_colors_menu), all);
 }
 
 }  // namespace

@@ -92,6 +92,14 @@ class ScriptedHost final : public Host {
     bool screen_fits() const override { return fits; }
     bool gives_keys() const override { return pc_keys; }
     Key take_key() override;
+    // Where a click chooses something, as the console last said, and how often it said so.
+    PointerTargets pointer_targets;
+    int pointer_target_changes = 0;
+    void set_pointer_targets(const PointerTargets& t) override {
+        pointer_targets.entries.assign(t.entries.begin(), t.entries.end());
+        pointer_targets.any_key = t.any_key;
+        ++pointer_target_changes;
+    }
 
     // Where output went since the last call: for checking one step's bytes.
     std::string take_output();

@@ -278,6 +278,11 @@ void TerminalEmulator::finish_csi() {
         cursor_keys_application_ = final_byte == 'h';
         keypad_touched_ = true;
     }
+    if (leader == "?" && (params == "1000" || params == "1006") &&
+        (final_byte == 'h' || final_byte == 'l')) {
+        (params == "1000" ? click_reports_ : sgr_reports_) = final_byte == 'h';
+        pointer_touched_ = true;
+    }
     if (final_byte == 'r' && leader.empty() && intermediates.empty()) {
         const std::vector<int> margins = numbers(params);
         top_margin_ = !margins.empty() && margins[0] > 0 ? margins[0] : 1;

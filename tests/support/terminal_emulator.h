@@ -68,6 +68,10 @@ class TerminalEmulator {
     // Keypad-transmit mode as xterm-like descriptions switch it: DECCKM and DECKPAM.
     bool keypad_transmit() const { return cursor_keys_application_ && keypad_application_; }
     bool keypad_touched() const { return keypad_touched_; }
+    // Presses and releases reported in the SGR form: modes 1000 and 1006 both set. Touched:
+    // either was ever set or reset.
+    bool pointer_reports() const { return click_reports_ && sgr_reports_; }
+    bool pointer_touched() const { return pointer_touched_; }
 
     // Control sequences received, each noted by its form: "CSI X" (ECH), "CSI SP q"
     // (DECSCUSR), "CSI ? 25 h", "SGR 38", "ESC =" and so on.
@@ -106,6 +110,9 @@ class TerminalEmulator {
     bool cursor_keys_application_ = false;
     bool keypad_application_ = false;
     bool keypad_touched_ = false;
+    bool click_reports_ = false;
+    bool sgr_reports_ = false;
+    bool pointer_touched_ = false;
     std::set<std::string> received_;
 };
 

@@ -699,6 +699,48 @@ def check_sigterm(s):
     return s.program("sigterm", [s.programs["QAVLUBES"]], body)
 
 
+OXBREE_PAGE_1 = "   Oxbree began in 1967 in a rented machine shop in Pell Harbor, Minnesota."
+OXBREE_PAGE_2 = "           Today Oxbree makes a full line of synthetic oils, gear lubes,"
+
+
+def check_click(s):
+    """The pointer, clicked with xdotool as a user clicks (XTEST): "12." opens its article, a
+    double click at its footer turns one page, a click there the next, "30." ends."""
+    def click(row, col, repeat=1):
+        g = s.grid
+        x, y = g.x0 + (col - 1) * g.cw + g.cw // 2, g.y0 + (row - 1) * g.ch + g.ch // 2
+        s.note("click row %d column %d x%d" % (row, col, repeat))
+        s.xdo("mousemove", "--window", s.window, str(x), str(y))
+        s.xdo("click", "--repeat", str(repeat), "--delay", "80", "1")
+
+    def at(rows, text):
+        for i, r in enumerate(rows):
+            if text in r:
+                return i + 1, r.index(text) + 1
+        raise Broken("%r not on the screen:\n%s" % (text, show_rows(rows)))
+
+    def body(pid, outcome):
+        rows = s.to_menu(LUBES_MENU)
+        click(*at(rows, "12. History of Oxbree"))
+        s.wait_rows(lambda r: OXBREE_PAGE_1 in r, 5, "the article's first page")
+        outcome["entry"] = True
+        time.sleep(0.7)  # past the double-click time
+        click(3, 40, repeat=2)
+        s.wait_rows(lambda r: OXBREE_PAGE_2 in r, 5, "its second page")
+        time.sleep(1.0)
+        rows = s.wait_rows(lambda r: any(x.strip() for x in r), 5, "a screen")
+        if OXBREE_PAGE_2 not in rows:
+            raise Broken("the double click turned more than one page:\n" + show_rows(rows))
+        outcome["double click"] = "one page"
+        click(20, 5)
+        rows = s.wait_rows(lambda r: LUBES_MENU in r and entry_row(r), 5, "the menu again")
+        outcome["footer"] = True
+        time.sleep(0.7)
+        click(*at(rows, "30. Exit to DOS"))
+
+    return s.program("click", [s.programs["QAVLUBES"]], body)
+
+
 def pty_size(pid):
     fd = os.open("/proc/%d/fd/0" % pid, os.O_RDWR | os.O_NOCTTY)
     try:
@@ -807,6 +849,8 @@ def run_terminal(name, programs, work):
     checks = [("exit (30)", "entry", 0), ("break", check_break, 0),
               ("SIGTERM", check_sigterm, -signal.SIGTERM), ("resize", check_resize, 0),
               ("colours plain", False, 0), ("colours truecolor", True, 0)]
+    if name == "xterm":
+        checks.append(("click", check_click, 0))
     for i, (key, check, status) in enumerate(checks):
         started = time.monotonic()
         s = Session(name, programs, os.path.join(work, key.split()[-1].strip("()")))
@@ -913,7 +957,7 @@ def report(results, out):
         for b in r.get("broken", []):
             failed = True
             lines.append("  BROKEN: " + b.replace("\n", "\n    "))
-        if "probe" in r:
+        if r.get("probe"):
             lines.append("  keys at the shell: " + ", ".join(
                 "%s %r" % kv for kv in r["probe"].items()))
         if "seconds" in r:

@@ -178,6 +178,27 @@ class Console {
         WriteConsoleInputW(in_, records, 2, &written);
     }
 
+    // The mouse as the console reports it, at a cell of the screen (1-based, from the
+    // window's top-left): a button's press or release, a move, or the wheel.
+    void mouse(int row, int column, DWORD buttons, DWORD flags) const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(out_, &info);
+        INPUT_RECORD record{};
+        record.EventType = MOUSE_EVENT;
+        MOUSE_EVENT_RECORD& m = record.Event.MouseEvent;
+        m.dwMousePosition = COORD{static_cast<SHORT>(info.srWindow.Left + column - 1),
+                                  static_cast<SHORT>(info.srWindow.Top + row - 1)};
+        m.dwButtonState = buttons;
+        m.dwEventFlags = flags;
+        DWORD written = 0;
+        WriteConsoleInputW(in_, &record, 1, &written);
+    }
+    // A click of the left button; the second of a double click comes flagged as one.
+    void click(int row, int column, bool second_of_double = false) const {
+        mouse(row, column, FROM_LEFT_1ST_BUTTON_PRESSED, second_of_double ? DOUBLE_CLICK : 0);
+        mouse(row, column, 0, 0);
+    }
+
     // Text typed on a US keyboard: letters, digits, blanks and Enter (\r).
     void type(std::string_view text) const {
         static constexpr std::string_view rows_of_keys[] = {"1234567890", "qwertyuiop", "asdfghjkl",
@@ -555,6 +576,53 @@ void wordplay_ctrl_break(const Console& console, const Paths& paths) {
     words.answer_key_wait(0);
 }
 
+// The mouse: a click on an entry types its number and Enter, at a footer it is any key, a
+// double click acts once, and what is no click (another button, a move, the wheel, a click
+// beside the entries) types nothing.
+void wordplay_pointer(const Console& console, const Paths& paths) {
+    note("-- QAVWORDS: clicks on entries and footers, mouse records that are no click");
+    console.clear();
+    Program words(console, paths.words, L"", paths.work);
+    Screen s = words.expect_text("Lexplay MENU");
+    const int homonyms = s.find(" 1. Homnyms");
+    const int exit_row = s.find("30. Exit to DOS");
+    check(homonyms != 0 && exit_row != 0, "the menu's entries found");
+    const auto empty_answer = [](const Screen& s) {
+        return s.shows("Lexplay MENU") && answer_row(s) == prompt.substr(0, prompt.size() - 2);
+    };
+    console.mouse(homonyms, 6, RIGHTMOST_BUTTON_PRESSED, 0);
+    console.mouse(homonyms, 6, 0, 0);
+    console.mouse(homonyms, 6, FROM_LEFT_1ST_BUTTON_PRESSED, 0);
+    console.mouse(homonyms + 1, 6, FROM_LEFT_1ST_BUTTON_PRESSED, MOUSE_MOVED);
+    console.mouse(homonyms + 3, 6, 0, 0);  // a drag off the entry
+    console.mouse(homonyms, 6, 0, MOUSE_WHEELED);
+    console.click(homonyms, 40);  // beside the entry
+    Sleep(700);
+    check(empty_answer(console.read()), "no click, nothing typed");
+    console.click(homonyms, 6);
+    s = words.expect("a click on \"1. Homnyms\": its page", [](const Screen& s) {
+        return s.shows("Homynyms (Words that sound the same)") && has_footer(s);
+    });
+    const auto text = [](const Screen& s) {
+        std::string all;
+        for (int r = 1; r <= rows; ++r) all += s.row(r) + "\n";
+        return all;
+    };
+    const std::string page = text(s);
+    Sleep(700);
+    console.click(3, 3, false);
+    console.click(3, 3, true);  // a double click at the footer
+    words.expect("a double click at the footer turns one page",
+                 [&](const Screen& s) { return text(s) != page && has_footer(s); });
+    const std::string second = text(console.read());
+    Sleep(700);
+    check(text(console.read()) == second, "and only one");
+    words.answer_key_wait_until([](const Screen& s) { return s.shows("Lexplay MENU"); });
+    Sleep(700);
+    console.click(exit_row, 60);
+    words.expect_exit(0);
+}
+
 // In a window smaller than the screen: the notice, and no screen drawn behind it.
 void too_small(const Console& console, const Paths& paths) {
     note("-- QAVLUBES in a window smaller than 80 x 25");
@@ -610,9 +678,10 @@ int wmain(int argc, wchar_t** argv) {
         const auto start = Clock::now();
         using Walk = void (*)(const Console&, const Paths&);
         const std::vector<Walk> walks =
-            small_window ? std::vector<Walk>{too_small}
-                         : std::vector<Walk>{lubricants_walk, lubricants_missing_program,
-                                             wordplay_walk, wordplay_break, wordplay_ctrl_break};
+            small_window
+                ? std::vector<Walk>{too_small}
+                : std::vector<Walk>{lubricants_walk, lubricants_missing_program, wordplay_walk,
+                                    wordplay_break,  wordplay_ctrl_break,        wordplay_pointer};
         for (Walk walk : walks) {
             try {
                 walk(console, paths);

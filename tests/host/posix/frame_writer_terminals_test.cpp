@@ -298,13 +298,15 @@ TEST(FrameWriterTerminals, AttributesSwitchedOffFromZeroOnNarrowTerminals) {
     }
 }
 
-// Keypad-transmit mode goes on with the first frame and again after a repaint (a stop's ending
-// switched it off), and off at every ending: the exit's release and a signal's.
+// Keypad-transmit mode and pointer reports go on with the first frame and again after a
+// repaint (a stop's ending switched them off), and off at every ending: the exit's release and
+// a signal's.
 TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
     for (const char* term : described_terminals) {
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         const bool has_mode = !a.keypad_on.empty();
+        const bool reports = a.pointer_reports;
         FrameScratch scratch;
         FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
@@ -314,20 +316,31 @@ TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
         EXPECT_EQ(first.starts_with(a.keypad_on), true);
         emulator.feed(first);
         EXPECT_EQ(emulator.keypad_transmit(), has_mode);
+        EXPECT_EQ(emulator.pointer_reports(), reports);
         EXPECT_EQ(writer.render(frame, {80, 25}), "");  // once is enough
         const std::string signal = signal_ending(writer, frame, {80, 25});
         EXPECT_TRUE(signal.ends_with(a.keypad_off));
         emulator.feed(signal);
         EXPECT_FALSE(emulator.keypad_transmit());
+        EXPECT_FALSE(emulator.pointer_reports());
         writer.invalidate();  // continued after the stop
         emulator.feed(writer.render(frame, {80, 25}));
         EXPECT_EQ(emulator.keypad_transmit(), has_mode);
+        EXPECT_EQ(emulator.pointer_reports(), reports);
         const std::string released = writer.release(frame);
         EXPECT_TRUE(released.ends_with(a.keypad_off));
         emulator.feed(released);
         EXPECT_FALSE(emulator.keypad_transmit());
-        EXPECT_TRUE(writer.reset().ends_with(a.keypad_off));  // an ending before any frame
+        EXPECT_FALSE(emulator.pointer_reports());
+        // An ending before any frame.
+        const std::string reset = writer.reset();
+        EXPECT_TRUE(reset.ends_with(a.keypad_off));
+        TerminalEmulator fresh(emulator_for(a));
+        fresh.feed(writer.render(frame, {80, 25}));
+        fresh.feed(reset);
+        EXPECT_FALSE(fresh.pointer_reports());
         EXPECT_EQ(emulator.keypad_touched(), has_mode);
+        EXPECT_EQ(emulator.pointer_touched(), reports);
     }
 }
 

@@ -81,6 +81,34 @@ TEST(TerminalDescription, AbilitiesOfTheCommonTerminals) {
     }
 }
 
+// Pointer reports are asked for where the description names the pointer's key (kmous) or the
+// terminal is of the xterm family, which is also what a terminal without a description is
+// taken for; not of GNU screen, which has no SGR reports and, asked, loses keys.
+TEST(TerminalDescription, PointerReports) {
+    struct Case {
+        const char* term;
+        bool reports;
+    };
+    const Case cases[] = {
+        {"xterm", true},
+        {"xterm-256color", true},
+        {"screen", false},
+        {"screen.xterm-256color", false},
+        {"tmux-256color", true},
+        {"rxvt-unicode", true},
+        {"st-256color", true},
+        {"alacritty", true},
+        {"vt100", false},
+        {"vt220", false},
+        {"", true},
+        {"no-such-terminal", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        EXPECT_EQ(read_terminal_abilities({c.term}).screen.pointer_reports, c.reports);
+    }
+}
+
 // The sequences that spare the frame writer repainting rows and long moves: line insert and
 // delete, the column address, and the wrap that waits at the last column.
 TEST(TerminalDescription, LineAndColumnAbilities) {
