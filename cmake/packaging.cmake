@@ -31,6 +31,10 @@ foreach(source ${PROJECT_BINARY_DIR}/man/QAVLUBES.1 ${PROJECT_BINARY_DIR}/man/QA
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${qav_compressed})
 
+# The folders the installation makes have these modes whatever the builder's umask, as they
+# have in the package (CPack takes the times and owners from SOURCE_DATE_EPOCH and root).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS QAVLUBES QAVWORDS RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/compressed/QAVLUBES.1.gz
               ${PROJECT_BINARY_DIR}/compressed/QAVWORDS.1.gz
