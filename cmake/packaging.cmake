@@ -7,18 +7,34 @@ set(qav_package papertrove-sections)
 # name or time stamp inside, so that the same sources give the same package.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(qav_compressed)
-foreach(source man/QAVLUBES.1 man/QAVWORDS.1 packaging/changelog)
+# The manual pages' headers name the project's version.
+foreach(page QAVLUBES.1 QAVWORDS.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+# The package's changelog has the version's entry on top; a version raised here alone would
+# give a package whose changelog is of an older one.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog qav_changelog_top LIMIT_COUNT 1)
+if(NOT qav_changelog_top MATCHES "^${qav_package} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog does not begin with version ${PROJECT_VERSION}: "
+                      "${qav_changelog_top}")
+endif()
+foreach(source ${PROJECT_BINARY_DIR}/man/QAVLUBES.1 ${PROJECT_BINARY_DIR}/man/QAVWORDS.1
+               ${PROJECT_SOURCE_DIR}/packaging/changelog)
   get_filename_component(name ${source} NAME)
   set(output ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
   add_custom_command(OUTPUT ${output}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/compressed
-                     COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${output}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+                     COMMAND ${GZIP_PROGRAM} -9nc ${source} > ${output}
+                     DEPENDS ${source}
                      VERBATIM)
   list(APPEND qav_compressed ${output})
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${qav_compressed})
 
+# The folders the installation makes have these modes whatever the builder's umask, as they
+# have in the package (CPack takes the times and owners from SOURCE_DATE_EPOCH and root).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS QAVLUBES QAVWORDS RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/compressed/QAVLUBES.1.gz
               ${PROJECT_BINARY_DIR}/compressed/QAVWORDS.1.gz

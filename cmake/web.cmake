@@ -47,6 +47,7 @@ add_custom_command(
           --programs $<TARGET_FILE_DIR:papertrove>
           --glyphs $<TARGET_FILE:qav_cp437_glyphs>
           --out ${CMAKE_BINARY_DIR}/site
+          --version ${PROJECT_VERSION}
           $<$<BOOL:${QAV_SITE_URL}>:--url=${QAV_SITE_URL}>
   DEPENDS papertrove qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/package-lock.json
   COMMENT "Assembling the web site in ${CMAKE_BINARY_DIR}/site"

@@ -3,6 +3,7 @@
 // icons and the picture of the first screen, under names made from their contents; the
 // licences, and a service worker that knows every file and the edition they make.
 //   node web/build-site.mjs --page DIR --modules DIR --programs DIR --glyphs FILE --out DIR
+//                           --version VERSION   (the project's, from CMake)
 //                           [--url https://host/folder/]   (where the site will be: link cards
 //                                                            need full addresses)
 import { execFileSync } from 'node:child_process';
@@ -20,13 +21,13 @@ import { iconPicture, screenPicture, rgbOf } from './pictures.mjs';
 
 const { values: arg } = parseArgs({
   options: Object.fromEntries(
-    ['page', 'modules', 'programs', 'glyphs', 'out', 'url']
+    ['page', 'modules', 'programs', 'glyphs', 'out', 'version', 'url']
       .map((name) => [name, { type: 'string' }])),
 });
 if (arg.url && !/^https?:\/\/[^/]+\/(.*\/)?$/.test(arg.url)) {
   throw new Error(`build-site: --url must be the site's folder, ending in /: ${arg.url}`);
 }
-for (const name of ['page', 'modules', 'programs', 'glyphs', 'out']) {
+for (const name of ['page', 'modules', 'programs', 'glyphs', 'out', 'version']) {
   if (!arg[name]) throw new Error(`build-site: --${name} is missing`);
 }
 
@@ -106,6 +107,7 @@ const named = [fontName, ...programFiles, 'page.js', 'manifest.json', 'favicon.p
                'screen.png'].map(contentNamed);
 let html = renamedIn(readFileSync(join(arg.out, 'index.html'), 'utf8'), named, 'index.html')
   .replaceAll('SITE_DESCRIPTION', escapeHtml(DESCRIPTION))
+  .replace('SITE_VERSION', escapeHtml(arg.version))
   .replaceAll('SITE_PICTURE_TEXT', escapeHtml(pictureText));
 if (arg.url) {
   // Link cards take only full addresses.

@@ -21,6 +21,9 @@ import { launchOptions, openPage, site } from './support.mjs';
 const root = fileURLToPath(new URL('../..', import.meta.url));
 // The build that made the site: the programs' module and the glyph lister beside it.
 const build = process.env.QAV_WEB_BUILD ?? dirname(site);
+// The project's version, as that build's CMake has it.
+const version = /^CMAKE_PROJECT_VERSION:STATIC=(.*)$/m
+  .exec(readFileSync(join(build, 'CMakeCache.txt'), 'utf8'))[1];
 const VISIT_MS = 2000;
 // The longest a first visit waits for its offline copy after its VISIT_MS.
 const SETTLE_MS = 20_000;
@@ -55,7 +58,7 @@ function buildNewEdition() {
   execFileSync(process.execPath, [
     join(root, 'web/build-site.mjs'), '--page', join(root, 'web/page'),
     '--modules', join(root, 'node_modules'), '--programs', programs,
-    '--glyphs', join(build, 'qav_cp437_glyphs.js'), '--out', out,
+    '--glyphs', join(build, 'qav_cp437_glyphs.js'), '--out', out, '--version', version,
   ], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 60_000 });
   return out;
 }
