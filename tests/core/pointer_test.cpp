@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/terminal/key_decoder.h"
 #include "core/keys/pointer_click.h"
+#include "core/terminal/key_decoder.h"
 #include "core/terminal/pointer_report.h"
 
 namespace qav {

@@ -284,8 +284,9 @@ TEST_F(Handover, EndingSignalRestoresTheTerminalAndEndsByThatSignal) {
             EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
             // The cursor shown, pointer reports off, then keypad-transmit mode off as
             // xterm-256color's rmkx says.
-            EXPECT_TRUE(t.raw_output().substr(before_signal).ends_with(
-                "\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1l\x1b>"));
+            EXPECT_TRUE(t.raw_output()
+                            .substr(before_signal)
+                            .ends_with("\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1l\x1b>"));
             EXPECT_TRUE(t.emulator().keypad_touched());
             EXPECT_FALSE(t.emulator().keypad_transmit());
             EXPECT_TRUE(t.emulator().pointer_touched());
