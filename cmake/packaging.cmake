@@ -3,17 +3,32 @@ include(GNUInstallDirs)
 
 set(qav_package papertrove-sections)
 
+# The two manual pages share most of their text: each is written from the one source, its own
+# parts and the common ones.
+set(qav_man_source ${PROJECT_SOURCE_DIR}/man/papertrove-sections.1.in)
+set(qav_docs ${PROJECT_SOURCE_DIR}/packaging/changelog)
+foreach(program QAVLUBES QAVWORDS)
+  set(output ${PROJECT_BINARY_DIR}/man/${program}.1)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+                     COMMAND ${CMAKE_COMMAND} -DSOURCE=${qav_man_source} -DPROGRAM=${program}
+                             -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+                     DEPENDS ${qav_man_source} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+                     VERBATIM)
+  list(APPEND qav_docs ${output})
+endforeach()
+
 # Debian's policy: manual pages and the changelog compressed with gzip at its best, without a
 # name or time stamp inside, so that the same sources give the same package.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(qav_compressed)
-foreach(source man/QAVLUBES.1 man/QAVWORDS.1 packaging/changelog)
+foreach(source ${qav_docs})
   get_filename_component(name ${source} NAME)
   set(output ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
   add_custom_command(OUTPUT ${output}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/compressed
-                     COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${output}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+                     COMMAND ${GZIP_PROGRAM} -9nc ${source} > ${output}
+                     DEPENDS ${source}
                      VERBATIM)
   list(APPEND qav_compressed ${output})
 endforeach()
