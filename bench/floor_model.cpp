@@ -53,49 +53,85 @@ struct FloorModel::Impl {
         int count = 0;   // EraseChars
     };
 
-    void paint_row_variant(int r, const Shown* shown, const Cell* target,
-                           const std::vector<Entry>& in, int erase_from, int erase_attribute,
-                           std::vector<Entry>& out) const {
+    // The ways to paint one row, for one choice of where the row is erased to its end (from
+    // column `erase_from`, or nowhere when that is 0): a graph whose nodes are the states the
+    // row can be in and whose edges are the sequences between them, each priced. Every edge
+    // runs rightwards, so one walk in the order of the columns finds each node's cheapest way.
+    struct RowGraph {
+        const Impl& impl;
+        const int r;
+        const Cell* const target;
+        const std::vector<Entry>& in;
+        const int erase_from;
+        const int erase_attribute;
         const bool erases = erase_from > 0;
-        std::array<Shown, columns + 2> now{};
-        std::array<bool, columns + 2> bad{};
-        for (int c = 1; c <= columns; ++c) {
-            now[static_cast<std::size_t>(c)] = shown[c - 1];
-            if (erases && c >= erase_from)
-                now[static_cast<std::size_t>(c)] =
-                    Shown{' ', seq.traits().back_colour_erase ? erase_attribute : defaults};
-            bad[static_cast<std::size_t>(c)] =
-                !matches(now[static_cast<std::size_t>(c)], target[c - 1]);
-        }
-        std::array<int, columns + 2> next_bad{};
-        next_bad[columns + 1] = columns + 1;
-        for (int c = columns; c >= 1; --c)
-            next_bad[static_cast<std::size_t>(c)] =
-                bad[static_cast<std::size_t>(c)] ? c : next_bad[static_cast<std::size_t>(c + 1)];
 
+        RowGraph(const Impl& impl_, int r_, const Cell* target_, const std::vector<Entry>& in_,
+                 int erase_from_, int erase_attribute_)
+            : impl(impl_),
+              r(r_),
+              target(target_),
+              in(in_),
+              erase_from(erase_from_),
+              erase_attribute(erase_attribute_) {}
+
+        // bad[c]: cell c does not show its target yet; next_bad[c]: the first such from c on.
+        std::array<bool, columns + 2> bad{};
+        std::array<int, columns + 2> next_bad{};
         std::vector<Node> nodes;
-        for (const Entry& e : in) {
-            Node n;
-            n.cost = e.cost;
-            n.place = e.place;
-            n.pen = e.pen;
-            nodes.push_back(n);
+        int sources = 0;
+        int writes = 0;  // the Write node of column c is at writes + c - 1
+        int erase_chars_first = 0, erase_chars_end = 0;
+        int erase_line = -1;
+
+        // What the row shows once the erase (if any) has been done, against its target.
+        void mark_bad_cells(const Shown* shown) {
+            for (int c = 1; c <= columns; ++c) {
+                Shown now = shown[c - 1];
+                if (erases && c >= erase_from)
+                    now = Shown{' ',
+                                impl.seq.traits().back_colour_erase ? erase_attribute : defaults};
+                bad[static_cast<std::size_t>(c)] = !matches(now, target[c - 1]);
+            }
+            next_bad[columns + 1] = columns + 1;
+            for (int c = columns; c >= 1; --c)
+                next_bad[static_cast<std::size_t>(c)] =
+                    bad[static_cast<std::size_t>(c)] ? c
+                                                     : next_bad[static_cast<std::size_t>(c + 1)];
         }
-        const int sources = static_cast<int>(nodes.size());
-        const int writes = sources;  // Write node of column c at writes + c - 1
-        for (int c = 1; c <= columns; ++c) {
-            Node n;
-            n.kind = Node::Kind::Write;
-            n.column = c;
-            n.frontier = c;
-            n.after_erase = erases && c >= erase_from;
-            n.pen = target[c - 1].attribute;
-            n.place = c < columns ? Place{r, c + 1, false} : Place{r, columns, true};
-            nodes.push_back(n);
+
+        // Where the rows before left the terminal: the states carried in.
+        void add_sources() {
+            for (const Entry& e : in) {
+                Node n;
+                n.cost = e.cost;
+                n.place = e.place;
+                n.pen = e.pen;
+                nodes.push_back(n);
+            }
+            sources = static_cast<int>(nodes.size());
         }
+
+        // Each cell written with its glyph.
+        void add_writes() {
+            writes = static_cast<int>(nodes.size());
+            for (int c = 1; c <= columns; ++c) {
+                Node n;
+                n.kind = Node::Kind::Write;
+                n.column = c;
+                n.frontier = c;
+                n.after_erase = erases && c >= erase_from;
+                n.pen = target[c - 1].attribute;
+                n.place = c < columns ? Place{r, c + 1, false} : Place{r, columns, true};
+                nodes.push_back(n);
+            }
+        }
+
         // Runs of target blanks whose changed part can be erased in one go.
-        const int erase_chars_first = static_cast<int>(nodes.size());
-        if (seq.traits().erase_characters && seq.traits().back_colour_erase) {
+        void add_erase_runs() {
+            erase_chars_first = static_cast<int>(nodes.size());
+            erase_chars_end = erase_chars_first;
+            if (!impl.seq.traits().erase_characters || !impl.seq.traits().back_colour_erase) return;
             int c = 1;
             while (c <= columns) {
                 const Cell& cell = target[c - 1];
@@ -124,10 +160,12 @@ struct FloorModel::Impl {
                 }
                 c = end;
             }
+            erase_chars_end = static_cast<int>(nodes.size());
         }
-        const int erase_chars_end = static_cast<int>(nodes.size());
-        int erase_line = -1;
-        if (erases) {
+
+        // The erase to the row's end, when this variant has one.
+        void add_erase_line() {
+            if (!erases) return;
             Node n;
             n.kind = Node::Kind::EraseLine;
             n.column = erase_from;
@@ -139,15 +177,21 @@ struct FloorModel::Impl {
             nodes.push_back(n);
         }
 
-        auto relax = [&nodes](int to, int from, int cost) {
-            if (cost < nodes[static_cast<std::size_t>(to)].cost) {
-                nodes[static_cast<std::size_t>(to)].cost = cost;
-                nodes[static_cast<std::size_t>(to)].from = from;
+        void relax(int to, int from, int cost) {
+            Node& node = nodes[static_cast<std::size_t>(to)];
+            if (cost < node.cost) {
+                node.cost = cost;
+                node.from = from;
             }
-        };
-        auto expand = [&](int u) {
+        }
+
+        // The edges out of node `u`: to the erase when it is due, else to every cell that may be
+        // written next and every erase run that starts at the first cell still wrong; a node
+        // with the whole row right is a way out of the row.
+        void expand(int u, std::vector<Entry>& out) {
             const Node& node = nodes[static_cast<std::size_t>(u)];
             if (node.cost == INT_MAX) return;
+            const Sequences& seq = impl.seq;
             const int h = node.frontier;
             const bool before_erase = erases && !node.after_erase;
             int limit = next_bad[static_cast<std::size_t>(h + 1)];
@@ -162,7 +206,7 @@ struct FloorModel::Impl {
                 last_write = std::min(limit, erase_from - 1);
             } else if (limit > columns) {
                 out.push_back(
-                    Entry{node.cost, node.place, node.pen, trace_of(nodes, u, r, target, in)});
+                    Entry{node.cost, node.place, node.pen, impl.trace_of(nodes, u, r, target, in)});
                 return;
             }
             for (int j = h + 1; j <= std::min(last_write, columns); ++j) {
@@ -181,15 +225,32 @@ struct FloorModel::Impl {
                       node.cost + seq.move_cost(node.place, r, run.column) +
                           seq.pen_cost(node.pen, run.pen) + Sequences::counted_cost(run.count));
             }
-        };
-        for (int u = 0; u < sources; ++u) expand(u);
-        if (erases && erase_from == 1) expand(erase_line);
-        for (int f = 1; f <= columns; ++f) {
-            expand(writes + f - 1);
-            for (int x = erase_chars_first; x < erase_chars_end; ++x)
-                if (nodes[static_cast<std::size_t>(x)].frontier == f) expand(x);
-            if (erases && f == erase_from - 1) expand(erase_line);
         }
+
+        // Every node after all that lead to it: the sources, then column by column the nodes
+        // whose frontier it is.
+        void walk(std::vector<Entry>& out) {
+            for (int u = 0; u < sources; ++u) expand(u, out);
+            if (erases && erase_from == 1) expand(erase_line, out);
+            for (int f = 1; f <= columns; ++f) {
+                expand(writes + f - 1, out);
+                for (int x = erase_chars_first; x < erase_chars_end; ++x)
+                    if (nodes[static_cast<std::size_t>(x)].frontier == f) expand(x, out);
+                if (erases && f == erase_from - 1) expand(erase_line, out);
+            }
+        }
+    };
+
+    void paint_row_variant(int r, const Shown* shown, const Cell* target,
+                           const std::vector<Entry>& in, int erase_from, int erase_attribute,
+                           std::vector<Entry>& out) const {
+        RowGraph row(*this, r, target, in, erase_from, erase_attribute);
+        row.mark_bad_cells(shown);
+        row.add_sources();
+        row.add_writes();
+        row.add_erase_runs();
+        row.add_erase_line();
+        row.walk(out);
     }
 
     TracePtr trace_of(const std::vector<Node>& nodes, int end, int r, const Cell* target,

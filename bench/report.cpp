@@ -144,7 +144,9 @@ void print_transitions(const Transitions& t) {
     std::printf("\n");
 }
 
-void print_latency(const std::vector<LatencyRow>& rows) {
+namespace {
+
+void print_latency_table(const std::vector<LatencyRow>& rows) {
     std::printf(
         "2. Latency: key written to the pseudo-terminal -> last byte of the frame it causes;\n"
         "   processor time: the program's time on a processor from the key to that frame\n"
@@ -170,17 +172,22 @@ void print_latency(const std::vector<LatencyRow>& rows) {
                     us_text(percentile(s.cpu_us, 0.5)).c_str(),
                     us_text(percentile(s.cpu_us, 0.9)).c_str(), s.unsettled);
     }
+}
 
-    // Each change with its peers: ours, the build before, the ncurses program last.
-    struct Change {
-        std::string name;
-        const Samples* ours = nullptr;
-        const Samples* before = nullptr;
-        const Samples* curses = nullptr;
-        std::string curses_name;
-        const Samples* bare = nullptr;   // the least any program spends on the change
-        const Samples* calls = nullptr;  // our system calls for it, with no work between
-    };
+// A change with its peers: ours, the build before, the ncurses program last.
+struct Change {
+    std::string name;
+    const Samples* ours = nullptr;
+    const Samples* before = nullptr;
+    const Samples* curses = nullptr;
+    std::string curses_name;
+    const Samples* bare = nullptr;   // the least any program spends on the change
+    const Samples* calls = nullptr;  // our system calls for it, with no work between
+};
+
+// The rows grouped by change: a row that names a change starts one, the rows after it are its
+// other drawers.
+std::vector<Change> changes_of(const std::vector<LatencyRow>& rows) {
     std::vector<Change> changes;
     for (const LatencyRow& row : rows) {
         if (!row.change.empty())
@@ -196,62 +203,84 @@ void print_latency(const std::vector<LatencyRow>& rows) {
             c.curses_name = row.drawer;
         }
     }
-    const auto median = [](const Samples* s, bool cpu) {
-        return s == nullptr ? -1 : percentile(cpu ? s->cpu_us : s->ms, 0.5);
-    };
-    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
-    std::printf("\n   Goals (medians):\n");
+    return changes;
+}
+
+double median_of(const Samples* s, bool cpu) {
+    return s == nullptr ? -1 : percentile(cpu ? s->cpu_us : s->ms, 0.5);
+}
+
+const char* latency_verdict(bool met) {
+    return met ? "met" : "NOT met";
+}
+
+void print_worst_latency(const std::vector<Change>& changes) {
     double worst = 0;
     std::string worst_name;
     for (const Change& c : changes) {
-        const double r =
-            median(c.curses, false) > 0 ? median(c.ours, false) / median(c.curses, false) : 0;
+        const double r = median_of(c.curses, false) > 0
+                             ? median_of(c.ours, false) / median_of(c.curses, false)
+                             : 0;
         if (r > worst) {
             worst = r;
             worst_name = c.name;
         }
     }
     std::printf("   every latency at most the ncurses peer's       worst %.2f x (%s): %s\n", worst,
-                worst_name.c_str(), verdict(worst <= 1.0));
-    for (const Change& c : changes) {
-        if (c.curses_name != "ncurses echo") continue;
-        const double ours = median(c.ours, true), curses = median(c.curses, true);
-        std::printf(
-            "   processor time per echo at most 0.5 x ncurses  %s us vs %s us = %.2f x: %s\n",
-            us_text(ours).c_str(), us_text(curses).c_str(), curses > 0 ? ours / curses : 0,
-            verdict(ours >= 0 && curses > 0 && ours <= 0.5 * curses));
-        if (c.before != nullptr) {
-            const double before = median(c.before, true);
-            std::printf("   (before: %s us = %.2f x ncurses)\n", us_text(before).c_str(),
-                        curses > 0 ? before / curses : 0);
-        }
-        // A floor beside ours, and what ours spends beyond it, signed: a floor made of other
-        // calls can cost more.
-        const auto floor_line = [ours, curses](const Samples* floor, const char* what) {
-            if (floor == nullptr) return;
-            const double f = percentile(floor->cpu_us, 0.5);
-            std::printf("   (%s:\n    %s us = %.2f x ncurses; ours spends %.1f us %s)\n", what,
-                        us_text(f).c_str(), curses > 0 ? f / curses : 0, std::abs(ours - f),
-                        ours >= f ? "more" : "less");
-        };
-        floor_line(c.bare, "the least an echo costs here, one read and one write");
-        floor_line(c.calls,
-                   "our system calls for a key alone, a wait, a read, a look for more and a write");
+                worst_name.c_str(), latency_verdict(worst <= 1.0));
+}
+
+// Processor time per echo against the ncurses echo, with the floors beside ours.
+void print_echo_cost(const Change& c) {
+    const double ours = median_of(c.ours, true), curses = median_of(c.curses, true);
+    std::printf("   processor time per echo at most 0.5 x ncurses  %s us vs %s us = %.2f x: %s\n",
+                us_text(ours).c_str(), us_text(curses).c_str(), curses > 0 ? ours / curses : 0,
+                latency_verdict(ours >= 0 && curses > 0 && ours <= 0.5 * curses));
+    if (c.before != nullptr) {
+        const double before = median_of(c.before, true);
+        std::printf("   (before: %s us = %.2f x ncurses)\n", us_text(before).c_str(),
+                    curses > 0 ? before / curses : 0);
     }
+    // A floor beside ours, and what ours spends beyond it, signed: a floor made of other calls
+    // can cost more.
+    const auto floor_line = [ours, curses](const Samples* floor, const char* what) {
+        if (floor == nullptr) return;
+        const double f = percentile(floor->cpu_us, 0.5);
+        std::printf("   (%s:\n    %s us = %.2f x ncurses; ours spends %.1f us %s)\n", what,
+                    us_text(f).c_str(), curses > 0 ? f / curses : 0, std::abs(ours - f),
+                    ours >= f ? "more" : "less");
+    };
+    floor_line(c.bare, "the least an echo costs here, one read and one write");
+    floor_line(c.calls,
+               "our system calls for a key alone, a wait, a read, a look for more and a write");
+}
+
+void print_before_and_after(const std::vector<Change>& changes) {
     bool any_before = false;
     for (const Change& c : changes) any_before = any_before || c.before != nullptr;
-    if (any_before) {
-        std::printf("\n   Before and after (medians):\n");
-        std::printf("   %-42s %11s %11s %11s %11s\n", "screen change", "before ms", "ours ms",
-                    "before CPU", "ours CPU");
-        for (const Change& c : changes) {
-            if (c.before == nullptr) continue;
-            std::printf(
-                "   %-42s %11s %11s %8s us %8s us\n", c.name.c_str(),
-                ms_text(median(c.before, false)).c_str(), ms_text(median(c.ours, false)).c_str(),
-                us_text(median(c.before, true)).c_str(), us_text(median(c.ours, true)).c_str());
-        }
+    if (!any_before) return;
+    std::printf("\n   Before and after (medians):\n");
+    std::printf("   %-42s %11s %11s %11s %11s\n", "screen change", "before ms", "ours ms",
+                "before CPU", "ours CPU");
+    for (const Change& c : changes) {
+        if (c.before == nullptr) continue;
+        std::printf(
+            "   %-42s %11s %11s %8s us %8s us\n", c.name.c_str(),
+            ms_text(median_of(c.before, false)).c_str(), ms_text(median_of(c.ours, false)).c_str(),
+            us_text(median_of(c.before, true)).c_str(), us_text(median_of(c.ours, true)).c_str());
     }
+}
+
+}  // namespace
+
+void print_latency(const std::vector<LatencyRow>& rows) {
+    print_latency_table(rows);
+    const std::vector<Change> changes = changes_of(rows);
+    std::printf("\n   Goals (medians):\n");
+    print_worst_latency(changes);
+    for (const Change& c : changes)
+        if (c.curses_name == "ncurses echo") print_echo_cost(c);
+    print_before_and_after(changes);
     std::printf("\n");
 }
 

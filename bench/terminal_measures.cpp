@@ -294,42 +294,46 @@ void to_screen_colors(Peer& p) {
           [&] { return t.row(24) == prompt_trimmed && t.foreground(8, 22) == 1; });
 }
 
-}  // namespace
+// What each recolour peer's samples are of.
+enum RecolourKind : std::size_t { Echo, Enter, TypedAndRubbedOut, RecolourKinds };
 
-void recolour_latency(const std::string& directory, const Builds& builds,
-                      std::vector<LatencyRow>& rows) {
-    enum Kind : std::size_t { Echo, Enter, TypedAndRubbedOut, Kinds };
-    std::vector<Peer> peers;
-    peers.push_back(peer("ours", builds.words(false), {}, {}, Kinds, false));
-    // The four screens of the cycle, as ours shows them: menu in 1 on 0, "2" typed, menu in 0
-    // on 1, "1" typed.
+// The four screens of the cycle, as ours shows them: menu in 1 on 0, "2" typed, menu in 0 on
+// 1, "1" typed. Ours is left where it started, on the first.
+std::vector<Frame> recolour_cycle(Peer& ours) {
+    PtyTerminal& t = ours.term();
+    to_screen_colors(ours);
     std::vector<Frame> cycle;
-    {
-        Peer& ours = peers.front();
-        PtyTerminal& t = ours.term();
-        to_screen_colors(ours);
-        cycle.push_back(capture(t));
-        press(t, "2", transition_quiet, [&] { return t.row(24) == prompt_text + "2"; });
-        cycle.push_back(capture(t));
-        press(t, "\r", transition_quiet,
-              [&] { return t.row(24) == prompt_trimmed && t.background(1, 1) == 1; });
-        cycle.push_back(capture(t));
-        press(t, "1", transition_quiet, [&] { return t.row(24) == prompt_text + "1"; });
-        cycle.push_back(capture(t));
-        press(t, "\r", transition_quiet, shows(t, cycle[0]));
-    }
-    const std::string frame_file = directory + "/recolour.frames";
-    write_frames(frame_file, cycle);
+    cycle.push_back(capture(t));
+    press(t, "2", transition_quiet, [&] { return t.row(24) == prompt_text + "2"; });
+    cycle.push_back(capture(t));
+    press(t, "\r", transition_quiet,
+          [&] { return t.row(24) == prompt_trimmed && t.background(1, 1) == 1; });
+    cycle.push_back(capture(t));
+    press(t, "1", transition_quiet, [&] { return t.row(24) == prompt_text + "1"; });
+    cycle.push_back(capture(t));
+    press(t, "\r", transition_quiet, shows(t, cycle[0]));
+    return cycle;
+}
+
+// Ours, the build before when there is one, and the ncurses drawer, each on the cycle's first
+// screen.
+std::vector<Peer> recolour_peers(const Builds& builds, const std::string& frame_file,
+                                 const std::vector<Frame>& cycle, Peer ours) {
+    std::vector<Peer> peers;
+    peers.push_back(std::move(ours));
     if (!builds.before.empty()) {
-        peers.push_back(peer("before", builds.words(true), {}, {}, Kinds, false));
+        peers.push_back(peer("before", builds.words(true), {}, {}, RecolourKinds, false));
         to_screen_colors(peers.back());
     }
-    peers.push_back(
-        peer("ncurses", NCURSES_DRAWER_PATH, {frame_file}, {"LC_ALL=C.UTF-8"}, Kinds, true));
-    {
-        PtyTerminal& t = peers.back().term();
-        settle(t, peers.back().program->start(), 0, transition_quiet, shows(t, cycle[0]));
-    }
+    peers.push_back(peer("ncurses", NCURSES_DRAWER_PATH, {frame_file}, {"LC_ALL=C.UTF-8"},
+                         RecolourKinds, true));
+    PtyTerminal& t = peers.back().term();
+    settle(t, peers.back().program->start(), 0, transition_quiet, shows(t, cycle[0]));
+    return peers;
+}
+
+// The cycle's four keys, round after round, each key to every peer in turn.
+void run_recolour_cycles(std::vector<Peer>& peers, const std::vector<Frame>& cycle) {
     const std::string keys[4] = {"2", "\r", "1", "\r"};
     for (int n = 0; n < latency_cycles; ++n) {
         for (std::size_t k = 0; k < 4; ++k) {
@@ -338,60 +342,75 @@ void recolour_latency(const std::string& directory, const Builds& builds,
             });
         }
     }
-    const auto add = [&rows, &peers](const std::string& change, std::size_t kind) {
-        for (std::size_t i = 0; i < peers.size(); ++i)
-            rows.push_back(
-                {i == 0 ? change : "", peers[i].name, std::move(peers[i].samples[kind])});
-    };
-    add("Screen Colors Enter: whole menu recoloured", Enter);
-    add("entry line: one digit echoed", Echo);
-    // On the blue menu again: a digit and Backspace, beside the smallest ncurses program that
-    // echoes (it puts the key at the cursor, clears to the end of the line and refreshes), the
-    // least any program can spend on an echo here (one read and one write a key), and our own
-    // system calls for a key with nothing between them. Each block of rounds runs in processes
-    // started afresh: one process's lot (its processor, where its pages fall) moved the same
-    // binary's median by 5 us against a copy of it in the same run.
-    struct EchoPeer {
-        const char* name;
-        std::string path;
-        const char* mode;  // the drawer's; none for a section program
-    };
+}
+
+// A program in the blue menu's echo line-up: a section program, or the drawer in a mode.
+struct EchoPeer {
+    const char* name;
+    std::string path;
+    const char* mode;  // the drawer's; none for a section program
+};
+
+// Ours, the build before, then the smallest ncurses program that echoes (it puts the key at
+// the cursor, clears to the end of the line and refreshes), the least any program can spend on
+// an echo here (one read and one write a key), and our own system calls for a key with nothing
+// between them.
+std::vector<EchoPeer> echo_lineup(const Builds& builds) {
     std::vector<EchoPeer> lineup = {{"ours", builds.words(false), nullptr}};
     if (!builds.before.empty()) lineup.push_back({"before", builds.words(true), nullptr});
     for (const auto& [name, mode] :
          {std::pair{"ncurses echo", "--echo"}, std::pair{"bare echo", "--bare"},
           std::pair{"calls alone", "--calls"}})
         lineup.push_back({name, NCURSES_DRAWER_PATH, mode});
-    // Each program is started first in as many blocks as any other, the others after it in an
-    // order drawn for the block: the process started first in a block came out 8 us a key
-    // dearer than a copy of the same binary started after it, and in a fixed order each one
-    // always starts after the same other. And many short blocks rather than a few long ones:
-    // one process's lot still moves its median by some us, and a program's median is then over
-    // twenty processes.
-    const auto echo_peers = [&](std::size_t block) {
-        std::vector<Peer> echoes(lineup.size());
-        std::vector<std::size_t> order = drawn_order(lineup.size(), 7919 + block);
-        std::iter_swap(order.begin(), std::find(order.begin(), order.end(), block % lineup.size()));
-        for (const std::size_t i : order) {
-            const EchoPeer& entry = lineup[i];
-            if (entry.mode == nullptr) {
-                echoes[i] = peer(entry.name, entry.path, {}, {}, Kinds, false);
-                to_screen_colors(echoes[i]);
-            } else {
-                echoes[i] = peer(entry.name, entry.path, {entry.mode, frame_file},
-                                 {"LC_ALL=C.UTF-8"}, Kinds, false);
-                PtyTerminal& t = echoes[i].term();
-                settle(t, echoes[i].program->start(), 0, transition_quiet, shows(t, cycle[0]));
-            }
+    return lineup;
+}
+
+// The line-up started afresh for one block, each on the blue menu. Each program is started
+// first in as many blocks as any other, the others after it in an order drawn for the block:
+// the process started first in a block came out 8 us a key dearer than a copy of the same
+// binary started after it, and in a fixed order each one always starts after the same other.
+std::vector<Peer> start_echo_block(const std::vector<EchoPeer>& lineup, std::size_t block,
+                                   const std::string& frame_file, const Frame& blue_menu) {
+    std::vector<Peer> echoes(lineup.size());
+    std::vector<std::size_t> order = drawn_order(lineup.size(), 7919 + block);
+    std::iter_swap(order.begin(), std::find(order.begin(), order.end(), block % lineup.size()));
+    for (const std::size_t i : order) {
+        const EchoPeer& entry = lineup[i];
+        if (entry.mode == nullptr) {
+            echoes[i] = peer(entry.name, entry.path, {}, {}, RecolourKinds, false);
+            to_screen_colors(echoes[i]);
+        } else {
+            echoes[i] = peer(entry.name, entry.path, {entry.mode, frame_file}, {"LC_ALL=C.UTF-8"},
+                             RecolourKinds, false);
+            PtyTerminal& t = echoes[i].term();
+            settle(t, echoes[i].program->start(), 0, transition_quiet, shows(t, blue_menu));
         }
-        return echoes;
-    };
+    }
+    return echoes;
+}
+
+void append_samples(Samples& to, const Samples& from) {
+    to.ms.insert(to.ms.end(), from.ms.begin(), from.ms.end());
+    to.cpu_us.insert(to.cpu_us.end(), from.cpu_us.begin(), from.cpu_us.end());
+    to.bytes += from.bytes;
+    to.unsettled += from.unsettled;
+    to.outputs.insert(to.outputs.end(), from.outputs.begin(), from.outputs.end());
+}
+
+// On the blue menu again: a digit and Backspace, for each of the line-up. Each block of rounds
+// runs in processes started afresh: one process's lot (its processor, where its pages fall)
+// moved the same binary's median by 5 us against a copy of it in the same run. And many short
+// blocks rather than a few long ones: one process's lot still moves its median by some us, and
+// a program's median is then over twenty processes.
+std::vector<Samples> blue_menu_echoes(const std::vector<EchoPeer>& lineup,
+                                      const std::string& frame_file,
+                                      const std::vector<Frame>& cycle) {
     std::vector<Samples> echoed(lineup.size());
     const std::string typed[2] = {"2", "\x7f"};
     const std::size_t blocks = echo_starts * lineup.size();
     const int keys_per_block = 2 * latency_cycles / static_cast<int>(blocks);
     for (std::size_t block = 0; block < blocks; ++block) {
-        std::vector<Peer> echoes = echo_peers(block);
+        std::vector<Peer> echoes = start_echo_block(lineup, block, frame_file, cycle[0]);
         for (int n = 0; n < keys_per_block; ++n) {
             // A round is a digit and its Backspace, so that each peer takes both keys in each
             // slot.
@@ -401,16 +420,31 @@ void recolour_latency(const std::string& directory, const Builds& builds,
                 p.press_for(TypedAndRubbedOut, typed[n % 2], cycle[n % 2 == 0 ? 1 : 0]);
             });
         }
-        for (std::size_t i = 0; i < echoes.size(); ++i) {
-            const Samples& from = echoes[i].samples[TypedAndRubbedOut];
-            Samples& to = echoed[i];
-            to.ms.insert(to.ms.end(), from.ms.begin(), from.ms.end());
-            to.cpu_us.insert(to.cpu_us.end(), from.cpu_us.begin(), from.cpu_us.end());
-            to.bytes += from.bytes;
-            to.unsettled += from.unsettled;
-            to.outputs.insert(to.outputs.end(), from.outputs.begin(), from.outputs.end());
-        }
+        for (std::size_t i = 0; i < echoes.size(); ++i)
+            append_samples(echoed[i], echoes[i].samples[TypedAndRubbedOut]);
     }
+    return echoed;
+}
+
+}  // namespace
+
+void recolour_latency(const std::string& directory, const Builds& builds,
+                      std::vector<LatencyRow>& rows) {
+    Peer ours = peer("ours", builds.words(false), {}, {}, RecolourKinds, false);
+    const std::vector<Frame> cycle = recolour_cycle(ours);
+    const std::string frame_file = directory + "/recolour.frames";
+    write_frames(frame_file, cycle);
+    std::vector<Peer> peers = recolour_peers(builds, frame_file, cycle, std::move(ours));
+    run_recolour_cycles(peers, cycle);
+    const auto add = [&rows, &peers](const std::string& change, std::size_t kind) {
+        for (std::size_t i = 0; i < peers.size(); ++i)
+            rows.push_back(
+                {i == 0 ? change : "", peers[i].name, std::move(peers[i].samples[kind])});
+    };
+    add("Screen Colors Enter: whole menu recoloured", Enter);
+    add("entry line: one digit echoed", Echo);
+    const std::vector<EchoPeer> lineup = echo_lineup(builds);
+    std::vector<Samples> echoed = blue_menu_echoes(lineup, frame_file, cycle);
     for (std::size_t i = 0; i < echoed.size(); ++i)
         rows.push_back({i == 0 ? "blue menu: a digit typed, then Backspace" : "", lineup[i].name,
                         std::move(echoed[i])});

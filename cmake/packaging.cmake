@@ -3,14 +3,25 @@ include(GNUInstallDirs)
 
 set(qav_package papertrove-sections)
 
+# The two manual pages share most of their text: each is written from the one source, its own
+# parts and the common ones.
+set(qav_man_source ${PROJECT_SOURCE_DIR}/man/papertrove-sections.1.in)
+set(qav_docs ${PROJECT_SOURCE_DIR}/packaging/changelog)
+foreach(program QAVLUBES QAVWORDS)
+  set(output ${PROJECT_BINARY_DIR}/man/${program}.1)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+                     COMMAND ${CMAKE_COMMAND} -DSOURCE=${qav_man_source} -DPROGRAM=${program}
+                             -DVERSION=${PROJECT_VERSION} -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+                     DEPENDS ${qav_man_source} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+                     VERBATIM)
+  list(APPEND qav_docs ${output})
+endforeach()
+
 # Debian's policy: manual pages and the changelog compressed with gzip at its best, without a
 # name or time stamp inside, so that the same sources give the same package.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(qav_compressed)
-# The manual pages' headers name the project's version.
-foreach(page QAVLUBES.1 QAVWORDS.1)
-  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
-endforeach()
 # The package's changelog has the version's entry on top; a version raised here alone would
 # give a package whose changelog is of an older one.
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog qav_changelog_top LIMIT_COUNT 1)
@@ -18,8 +29,7 @@ if(NOT qav_changelog_top MATCHES "^${qav_package} \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog does not begin with version ${PROJECT_VERSION}: "
                       "${qav_changelog_top}")
 endif()
-foreach(source ${PROJECT_BINARY_DIR}/man/QAVLUBES.1 ${PROJECT_BINARY_DIR}/man/QAVWORDS.1
-               ${PROJECT_SOURCE_DIR}/packaging/changelog)
+foreach(source ${qav_docs})
   get_filename_component(name ${source} NAME)
   set(output ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
   add_custom_command(OUTPUT ${output}

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/toolchain/wide.h"
 #include "dos/program_file.h"
 #include "dos/windows_errors.h"
 
@@ -13,15 +14,6 @@ namespace {
 static_assert(ERROR_FILE_NOT_FOUND == 2 && ERROR_ACCESS_DENIED == 5 &&
                   ERROR_BAD_EXE_FORMAT == 193 && ERROR_NOT_ENOUGH_MEMORY == 8,
               "the error table holds winerror.h's numbers");
-
-std::wstring wide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-    return text;
-}
 
 char ascii_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/screen/cp437.h"
+#include "core/toolchain/wide.h"
 
 namespace qav {
 
@@ -36,15 +37,6 @@ std::atomic<WindowsHost*> event_host{nullptr};
 bool is_console(HANDLE handle) {
     DWORD mode = 0;
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
-}
-
-std::wstring wide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-    return text;
 }
 
 std::string narrow(std::wstring_view text) {

@@ -248,8 +248,10 @@ QAV_KEY_PATH void FrameWriter::finish_cursor(const Frame& next, std::string& out
 }
 
 // The other ways each start from what the terminal showed before the diff, on a copy, and the
-// one that sends the fewest bytes is kept. Out of line: its copies of the writer would make the
-// stack of every frame, an echo's too, several pages deep.
+// one that sends the fewest bytes is kept. Its copies of the writer stay out of the stack of
+// every frame, an echo's too, which they would make several pages deep: the compilers keep this
+// out of line unasked (GCC 12 and clang 14 at -O3 make the same code with [[gnu::noinline]]
+// here as without).
 void FrameWriter::search_fewer_bytes(const Frame& next, bool placed, const Undo& undo,
                                      std::string& best_body, std::size_t& best_size) {
     const auto could_win = [&best_size](int least) {

@@ -175,10 +175,10 @@ class FrameWriter {
     bool paint_frame(const Frame& next, TerminalSize size, int bells, std::uint32_t changed_rows,
                      bool search, std::string& out);
     void append_reset(std::string& out) const;
-    // The too-small notice, out of line: the frames of a screen that fits pass it by.
-    [[gnu::noinline]] void paint_notice(TerminalSize size, int bells, std::string& out);
-    [[gnu::noinline]] void search_fewer_bytes(const Frame& next, bool placed, const Undo& undo,
-                                              std::string& best_body, std::size_t& best_size);
+    // The too-small notice, which the frames of a screen that fits pass by.
+    void paint_notice(TerminalSize size, int bells, std::string& out);
+    void search_fewer_bytes(const Frame& next, bool placed, const Undo& undo,
+                            std::string& best_body, std::size_t& best_size);
 
     // Rows top..bottom moved by count (up when positive, down when negative) with the rows
     // that come in blank, as the terminal can do it in one go.
@@ -252,8 +252,8 @@ class FrameWriter {
     void append_move(std::optional<Place> from, int row, int column, std::string& out) const;
     void move_to(int row, int column, std::string& out);
     void set_attribute(std::uint8_t attribute, std::string& out);
-    // Out of line: most runs of cells are in the colours already sent.
-    [[gnu::noinline]] void change_attribute(std::uint8_t attribute, std::string& out);
+    // Most runs of cells are in the colours already sent.
+    void change_attribute(std::uint8_t attribute, std::string& out);
     // Whether an erase made in `attribute` leaves what blanks painted in it would show: where
     // erasing takes the background, and on a terminal without colour for any blank not in
     // reverse video.

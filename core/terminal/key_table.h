@@ -31,8 +31,8 @@ class KeyTable {
 
   private:
     const KeyString* described(std::string_view bytes) const;
-    // The keys of escape sequences, out of line: a typed byte passes them by.
-    [[gnu::noinline]] std::optional<Key> sequence_key(const KeySequence& sequence) const;
+    // The keys of escape sequences, which a typed byte passes by.
+    std::optional<Key> sequence_key(const KeySequence& sequence) const;
 
     std::vector<KeyString> described_;  // sorted by their bytes
 };

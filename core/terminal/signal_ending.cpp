@@ -46,7 +46,9 @@ std::string SignalEnding::joined(const Parts& parts, int row, int column) {
     return out;
 }
 
-// Out of line: the screen it copies would otherwise sit in the stack frame of every echo.
+// The screen it copies stays out of the stack frame of every echo: the compilers keep this
+// out of line unasked (GCC 12 and clang 14 at -O3 make the same code with [[gnu::noinline]]
+// here as without).
 void SignalEnding::remake(const FrameWriter& writer, const Inputs& inputs, bool keep) {
     const FrameWriter::Shown shown = writer.shown();
     Frame last;

@@ -49,7 +49,7 @@ class SignalEnding {
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
     // Makes the paint again; keeps the inputs it was made for when no row is stale.
-    [[gnu::noinline]] void remake(const FrameWriter& writer, const Inputs& inputs, bool keep);
+    void remake(const FrameWriter& writer, const Inputs& inputs, bool keep);
 
     std::optional<Inputs> inputs_;
     std::array<Cell, screen_columns> bottom_row_{};
