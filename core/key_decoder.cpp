@@ -4,6 +4,7 @@
 
 #include "core/key_path.h"
 #include "core/scan_codes.h"
+#include "core/terminal_query.h"
 
 namespace qav {
 
@@ -31,6 +32,10 @@ void KeyDecoder::flush_partial() {
 
 void KeyDecoder::take(const std::optional<KeySequence>& sequence) {
     if (!sequence) return;
+    if (sequence->kind == KeySequence::Kind::Reply) [[unlikely]] {
+        if (answers_ != nullptr) answers_->take(*sequence);
+        return;
+    }
     if (const std::optional<Key> key = table_.key(*sequence)) keys_.push_back(*key);
 }
 

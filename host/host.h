@@ -10,6 +10,7 @@
 #include "core/key.h"
 #include "core/terminal.h"
 #include "core/terminal_abilities.h"
+#include "core/terminal_query.h"
 
 namespace qav {
 
@@ -30,6 +31,9 @@ class Host {
     // Takes up to max bytes that are already waiting, without blocking.
     virtual ReadStatus read_input(std::string& into, std::size_t max) = 0;
 
+    // Whether input is waiting to be read now, without taking any of it.
+    virtual bool input_waiting() { return false; }
+
     // Blocks until input is readable, the terminal needs repainting, or timeout_ms passed
     // (negative: no limit). Returns true when the terminal must be repainted in full
     // (size change, resumed after a stop).
@@ -45,6 +49,9 @@ class Host {
     virtual TerminalAbilities abilities() const {
         return TerminalAbilities::xterm_family(truecolor());
     }
+    // Where the terminal is to be asked what its description leaves in doubt: the questions
+    // and, as the key reader takes them, the answers. Null where nothing is asked.
+    virtual TerminalAnswers* terminal_answers() { return nullptr; }
 
     virtual LocalTime local_time() const = 0;
 

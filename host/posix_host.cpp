@@ -14,6 +14,7 @@
 #include "core/key_path.h"
 #include "host/terminal_description.h"
 #include "host/terminal_guard.h"
+#include "host/terminal_questions.h"
 
 extern char** environ;
 
@@ -24,6 +25,12 @@ PosixHost::PosixHost(int argc, char** argv)
       output_terminal_(::isatty(STDOUT_FILENO) == 1),
       abilities_(read_terminal_abilities(TerminalEnvironment::of_process())) {
     for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
+    // Only the terminal we draw on and read from can answer, and be read without a wait.
+    if (input_terminal_ && output_terminal_) {
+        const TerminalDoubts doubts =
+            doubts_worth_asking(TerminalEnvironment::of_process(), abilities_.screen);
+        if (doubts.any()) answers_.emplace(doubts);
+    }
     terminal_guard::take(input_terminal_, output_terminal_);
 }
 
@@ -75,6 +82,11 @@ QAV_KEY_PATH ReadStatus PosixHost::read_input(std::string& into, std::size_t max
         if (errno == EAGAIN) return ReadStatus::Nothing;
         return ReadStatus::EndOfInput;
     }
+}
+
+bool PosixHost::input_waiting() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 QAV_KEY_PATH bool PosixHost::wait_for_input(int timeout_ms) {

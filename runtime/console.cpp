@@ -61,6 +61,7 @@ void Console::release() {
     if (released_) return;
     released_ = true;
     screen_.remove_key_labels();
+    input_->await_terminal_answers();
     output_->release();
     host_.restore_terminal();
 }

@@ -12,6 +12,9 @@ namespace {
 
 // How long a lone ESC waits for the rest of a terminal sequence before it counts as Esc.
 constexpr int escape_delay_ms = 30;
+// How long the rest of a terminal's reply is waited for, once its start has shown it is no
+// key: over a network it may come in pieces, and a piece dropped would be typed.
+constexpr int reply_delay_ms = 500;
 
 }  // namespace
 
@@ -45,7 +48,8 @@ QAV_KEY_PATH KeyStatus KeyboardInput::next_key(Key& key) {
 QAV_KEY_PATH bool KeyboardInput::wait() {
     if (decoder_.has_partial()) {
         // A repaint request cuts the delay short: the rest of the sequence gets another one.
-        if (host_.wait_for_input(escape_delay_ms)) return true;
+        const int delay = decoder_.has_partial_reply() ? reply_delay_ms : escape_delay_ms;
+        if (host_.wait_for_input(delay)) return true;
         if (!pull_input()) decoder_.flush_partial();
         return false;
     }
@@ -55,7 +59,8 @@ QAV_KEY_PATH bool KeyboardInput::wait() {
 void KeyboardInput::discard_typed_keys() {
     while (pull_input()) {
     }
-    decoder_.flush_partial();
+    // The rest of a reply is still to come, and is no typing to throw away either.
+    if (!decoder_.has_partial_reply()) decoder_.flush_partial();
     while (decoder_.next_key()) {
     }
 }

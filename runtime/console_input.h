@@ -23,16 +23,22 @@ class ConsoleInput {
     virtual bool wait() = 0;
     // Throws away every key typed so far.
     virtual void discard_typed_keys() = 0;
+    // Before an ending or a hand-over: takes, for a short while at most, the terminal's answers
+    // still on their way, which would otherwise be typed at whatever reads the terminal next.
+    virtual void await_terminal_answers() {}
 };
 
 class KeyboardInput final : public ConsoleInput {
   public:
-    explicit KeyboardInput(Host& host) : host_(host), decoder_(host.abilities().keys) {}
+    explicit KeyboardInput(Host& host) : host_(host), decoder_(host.abilities().keys) {
+        decoder_.answer_to(host.terminal_answers());
+    }
 
     KeyStatus next_key(Key& key) override;
     QAV_KEY_PATH KeyStatus next_entry_key(Key& key) override { return next_key(key); }
     bool wait() override;
     void discard_typed_keys() override;
+    void await_terminal_answers() override;
 
   private:
     bool pull_input();

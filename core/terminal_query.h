@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/key_sequence.h"
+#include "core/terminal_abilities.h"
+
+namespace qav {
+
+// What a terminal can be asked about itself where its description may understate it: ssh
+// passes on TERM but none of the variables that would tell xterm from the terminals that
+// borrow its name, and some terminals go by a name whose description lags behind them.
+struct TerminalDoubts {
+    bool palette = false;       // whether it has the 256-colour palette
+    bool direct = false;        // whether it keeps 24-bit colour
+    bool cursor_shape = false;  // whether it takes DECSCUSR
+
+    bool any() const { return palette || direct || cursor_shape; }
+    bool operator==(const TerminalDoubts&) const = default;
+};
+
+// What the described abilities leave in doubt. A terminal without colour is not asked about
+// colours: hardware terminals are, and some show what they do not understand.
+TerminalDoubts doubts_of(const ScreenAbilities& described);
+
+// The questions, each asked in a way that a terminal which does not know it passes over
+// without showing anything, ended by primary device attributes (DA1), which every terminal
+// answers: once its answer is in, every answer to come has come. The 24-bit question sets a
+// colour only to ask whether it was kept, and leaves the attributes reset.
+std::string terminal_questions(const TerminalDoubts& doubts);
+
+// The answers to the questions, taken from the key reader's replies as they come. Nothing is
+// waited for: the abilities are raised once the fence is in.
+class TerminalAnswers {
+  public:
+    explicit TerminalAnswers(TerminalDoubts asked) : asked_(asked) {}
+
+    const TerminalDoubts& asked() const { return asked_; }
+    std::string questions() const { return terminal_questions(asked_); }
+
+    // The questions went out; until the fence comes back an answer may still be on its way.
+    void sent() { sent_ = true; }
+    bool was_sent() const { return sent_; }
+    bool fence_seen() const { return fence_seen_; }
+    // Questions out and not all answered: a reply may still arrive on the terminal's input.
+    bool outstanding() const { return sent_ && !fence_seen_; }
+
+    // One reply of the terminal's (KeySequence::Kind::Reply); any other is passed over.
+    void take(const KeySequence& reply);
+
+    // What the answers showed, of what was asked.
+    const TerminalDoubts& confirmed() const { return confirmed_; }
+    // The described abilities, raised by what was confirmed.
+    ScreenAbilities raised(const ScreenAbilities& described) const;
+
+  private:
+    void take_setting(std::string_view setting);
+    void take_capability(std::string_view hex);
+
+    TerminalDoubts asked_;
+    TerminalDoubts confirmed_;
+    bool sent_ = false;
+    bool fence_seen_ = false;
+    // The shape the terminal reported before any of ours (DECSCUSR's parameter), which gives
+    // the user's back at the ending; empty where none was reported.
+    std::string reported_shape_;
+};
+
+}  // namespace qav
