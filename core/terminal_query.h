@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,14 @@ class TerminalAnswers {
     const TerminalDoubts& asked() const { return asked_; }
     std::string questions() const { return terminal_questions(asked_); }
 
-    // The questions went out; until the fence comes back an answer may still be on its way.
-    void sent() { sent_ = true; }
+    // The questions went out at `when`; until the fence comes back an answer may still be on
+    // its way.
+    void sent(std::chrono::steady_clock::time_point when = {}) {
+        sent_ = true;
+        sent_at_ = when;
+    }
     bool was_sent() const { return sent_; }
+    std::chrono::steady_clock::time_point sent_at() const { return sent_at_; }
     bool fence_seen() const { return fence_seen_; }
     // Questions out and not all answered: a reply may still arrive on the terminal's input.
     bool outstanding() const { return sent_ && !fence_seen_; }
@@ -61,6 +67,7 @@ class TerminalAnswers {
     TerminalDoubts asked_;
     TerminalDoubts confirmed_;
     bool sent_ = false;
+    std::chrono::steady_clock::time_point sent_at_{};
     bool fence_seen_ = false;
     // The shape the terminal reported before any of ours (DECSCUSR's parameter), which gives
     // the user's back at the ending; empty where none was reported.

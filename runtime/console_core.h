@@ -51,8 +51,9 @@ class Console {
     // Brings the terminal up to date with the model (one write), or flushes the transcript.
     void present() { output_->present(); }
     // The termination steps: labels removed, last screen shown, cursor and attributes given
-    // back to the terminal, its settings restored.
-    void release();
+    // back to the terminal, its settings restored. `handing_over`: another program reads the
+    // terminal next, and keys typed ahead are its.
+    void release(bool handing_over = false);
 
   private:
     bool typed_unseen() const;

@@ -25,7 +25,8 @@ class ConsoleInput {
     virtual void discard_typed_keys() = 0;
     // Before an ending or a hand-over: takes, for a short while at most, the terminal's answers
     // still on their way, which would otherwise be typed at whatever reads the terminal next.
-    virtual void await_terminal_answers() {}
+    // `keep_typed_ahead`: input already waiting is left for the program handed over to.
+    virtual void await_terminal_answers(bool keep_typed_ahead) { (void)keep_typed_ahead; }
 };
 
 class KeyboardInput final : public ConsoleInput {
@@ -38,7 +39,7 @@ class KeyboardInput final : public ConsoleInput {
     QAV_KEY_PATH KeyStatus next_entry_key(Key& key) override { return next_key(key); }
     bool wait() override;
     void discard_typed_keys() override;
-    void await_terminal_answers() override;
+    void await_terminal_answers(bool keep_typed_ahead) override;
 
   private:
     bool pull_input();

@@ -9,10 +9,14 @@ namespace qav {
 
 namespace {
 
+using clock = std::chrono::steady_clock;
+
 // How long an ending waits for the answers still out. A terminal nearby answers within a
-// millisecond or two; one that has not answered by then may never, and the ending is not
-// held up for it.
+// millisecond or two, one across a network within a round trip.
 constexpr std::chrono::milliseconds answer_wait{100};
+// A terminal that has not answered this long after the questions answers nothing (a bare
+// pseudo-terminal, a serial line): its endings are not held up at all.
+constexpr std::chrono::milliseconds answers_given_up{1000};
 
 }  // namespace
 
@@ -20,7 +24,7 @@ std::uint32_t TerminalOutput::follow_answers() {
     if (!answers_->was_sent()) {
         // Ahead of the first frame, which is drawn as the description says.
         host_.write_output(answers_->questions());
-        answers_->sent();
+        answers_->sent(clock::now());
         return 0;
     }
     if (!answers_->fence_seen()) return 0;
@@ -31,16 +35,18 @@ std::uint32_t TerminalOutput::follow_answers() {
     return writer_.change_abilities(raised);
 }
 
-void KeyboardInput::await_terminal_answers() {
+void KeyboardInput::await_terminal_answers(bool keep_typed_ahead) {
     const TerminalAnswers* answers = host_.terminal_answers();
     if (answers == nullptr || !answers->outstanding()) return;
-    // Input already waiting was typed ahead, for whoever reads the terminal next (a program
-    // handed over to takes it): left where it is, whatever may come behind it.
-    if (host_.input_waiting()) return;
-    using clock = std::chrono::steady_clock;
-    const clock::time_point deadline = clock::now() + answer_wait;
+    const clock::time_point now = clock::now();
+    if (now - answers->sent_at() > answers_given_up) return;
+    // Keys typed ahead of a hand-over are the started program's: left where they are, and
+    // any answer behind them with them.
+    if (keep_typed_ahead && host_.input_waiting()) return;
+    const clock::time_point deadline = now + answer_wait;
     // Read as keys are, a byte at a time, and only while what comes is a reply: a key typed
-    // meanwhile ends the wait, and what follows it stays in the terminal.
+    // meanwhile ends the wait (it went with the ending), and what follows it stays in the
+    // terminal.
     const std::size_t keys_before = decoder_.keys_waiting();
     while (answers->outstanding()) {
         if (pull_input()) {
