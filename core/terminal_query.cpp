@@ -102,9 +102,11 @@ void TerminalAnswers::take_setting(std::string_view setting) {
     if (setting.ends_with('m')) {
         // The attributes as the terminal keeps them: the 24-bit colour, or what it made of it.
         setting.remove_suffix(1);
-        for (std::string_view form : kept_forms) {
-            if (has_setting(setting, form)) confirmed_.direct = confirmed_.direct || asked_.direct;
-        }
+        bool kept = false;
+        for (std::string_view form : kept_forms) kept = kept || has_setting(setting, form);
+        if (kept) confirmed_.direct = confirmed_.direct || asked_.direct;
+        // The terminal's own word outweighs its user's: what it did not keep, it does not show.
+        if (!kept && asked_.direct) direct_denied_ = true;
     } else if (setting.ends_with(" q")) {
         // The cursor style in force: a terminal that keeps one takes DECSCUSR.
         setting.remove_suffix(2);
@@ -122,7 +124,7 @@ void TerminalAnswers::take_capability(std::string_view hex) {
 
 ScreenAbilities TerminalAnswers::raised(const ScreenAbilities& described) const {
     ScreenAbilities a = described;
-    if (confirmed_.direct) {
+    if (confirmed_.direct || (confirmed_.palette && direct_claimed_ && !direct_denied_)) {
         a.colours = ColourDepth::Direct;
     } else if (confirmed_.palette) {
         a.colours = std::max(a.colours, ColourDepth::Palette256);

@@ -35,7 +35,10 @@ std::string terminal_questions(const TerminalDoubts& doubts);
 // waited for: the abilities are raised once the fence is in.
 class TerminalAnswers {
   public:
-    explicit TerminalAnswers(TerminalDoubts asked) : asked_(asked) {}
+    // `direct_claimed`: the terminal's user says it shows 24-bit colour (COLORTERM), which
+    // counts, as with a description, once it is known to have the 256-colour palette.
+    explicit TerminalAnswers(TerminalDoubts asked, bool direct_claimed = false)
+        : asked_(asked), direct_claimed_(direct_claimed) {}
 
     const TerminalDoubts& asked() const { return asked_; }
     std::string questions() const { return terminal_questions(asked_); }
@@ -65,6 +68,8 @@ class TerminalAnswers {
     void take_capability(std::string_view hex);
 
     TerminalDoubts asked_;
+    bool direct_claimed_;
+    bool direct_denied_ = false;  // the attributes came back without the 24-bit colour
     TerminalDoubts confirmed_;
     bool sent_ = false;
     std::chrono::steady_clock::time_point sent_at_{};

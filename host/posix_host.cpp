@@ -27,9 +27,9 @@ PosixHost::PosixHost(int argc, char** argv)
     for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
     // Only the terminal we draw on and read from can answer, and be read without a wait.
     if (input_terminal_ && output_terminal_) {
-        const TerminalDoubts doubts =
-            doubts_worth_asking(TerminalEnvironment::of_process(), abilities_.screen);
-        if (doubts.any()) answers_.emplace(doubts);
+        const TerminalEnvironment environment = TerminalEnvironment::of_process();
+        const TerminalDoubts doubts = doubts_worth_asking(environment, abilities_.screen);
+        if (doubts.any()) answers_.emplace(doubts, truecolor_claimed(environment));
     }
     terminal_guard::take(input_terminal_, output_terminal_);
 }

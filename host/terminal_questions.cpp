@@ -21,6 +21,12 @@ constexpr std::string_view never_asked[] = {"linux", "screen", "tmux", "dumb"};
 
 }  // namespace
 
+bool truecolor_claimed(const TerminalEnvironment& environment) {
+    const std::string_view colorterm =
+        environment.colorterm != nullptr ? environment.colorterm : "";
+    return colorterm == "truecolor" || colorterm == "24bit";
+}
+
 TerminalDoubts doubts_worth_asking(const TerminalEnvironment& environment,
                                    const ScreenAbilities& described) {
     const std::string_view term = environment.term != nullptr ? environment.term : "";

@@ -13,4 +13,7 @@ namespace qav {
 TerminalDoubts doubts_worth_asking(const TerminalEnvironment& environment,
                                    const ScreenAbilities& described);
 
+// Whether COLORTERM says the terminal shows 24-bit colour.
+bool truecolor_claimed(const TerminalEnvironment& environment);
+
 }  // namespace qav

@@ -63,6 +63,8 @@ TEST(TerminalQuestions, AskWhatTheDescriptionLeavesInDoubt) {
     }
 }
 
+const std::string osc_palette = "\x1b]4;255;rgb:eeee/eeee/eeee\x07";
+
 struct Answered {
     ScreenAbilities abilities;
     bool fence = false;
@@ -130,6 +132,31 @@ TEST(TerminalAnswers, RaiseWhatEachTerminalConfirms) {
             EXPECT_EQ(a.abilities.cursor_shape, c.cursor_shape);
             EXPECT_EQ(a.abilities.cursor_shape_reset, c.cursor_reset);
         }
+    }
+}
+
+// COLORTERM's 24-bit colour counts once the palette is confirmed, as with a 256-colour
+// description; on its own it does not, nor where the terminal's attributes came back without
+// the colour (mlterm's, which shows it from its palette).
+TEST(TerminalAnswers, ClaimedDirectColourCountsWithThePalette) {
+    const ScreenAbilities start = described(ColourDepth::Eight, true);
+    struct Case {
+        std::string replies;
+        ColourDepth colours;
+    };
+    const Case cases[] = {
+        {"\x1b[?6c", ColourDepth::Eight},
+        {osc_palette + "\x1b[?6c", ColourDepth::Direct},
+        {osc_palette + "\x1bP1$r0m\x1b\\\x1b[?63c", ColourDepth::Palette256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.replies));
+        TerminalAnswers answers(doubts_of(start), true);
+        answers.sent();
+        KeyDecoder decoder;
+        decoder.answer_to(&answers);
+        decoder.feed(c.replies);
+        EXPECT_EQ(answers.raised(start).colours, c.colours);
     }
 }
 
