@@ -102,11 +102,10 @@ int run(int argc, char** argv) {
     for (const bool before : {false, true}) {
         if (before && builds.before.empty()) continue;
         const std::string path = builds.words(before);
-        const std::string which = before ? "QAVWORDS before" : "QAVWORDS";
-        startup.push_back(measure_startup(which + " (word-play menu, asks, no answer)", path, {},
-                                          {}, menu_shown));
-        startup.push_back(measure_startup(which + " (word-play menu, COLORTERM: nothing asked)",
-                                          path, {}, {"COLORTERM=truecolor"}, menu_shown));
+        const std::string which = before ? "QAVWORDS before (menu" : "QAVWORDS (menu";
+        startup.push_back(measure_startup(which + ", no COLORTERM)", path, {}, {}, menu_shown));
+        startup.push_back(
+            measure_startup(which + ", COLORTERM)", path, {}, {"COLORTERM=truecolor"}, menu_shown));
     }
     const Frame banner = transitions.rows.front().after;
     write_frames(file("banner.frames"), {banner});
