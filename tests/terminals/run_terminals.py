@@ -172,10 +172,12 @@ TERMINALS = {
         shell, "TERM=xterm, XTERM_VERSION removed"),
     # PuTTY's terminal, which sets TERM=xterm as PuTTY on Windows does.
     "pterm": (["pterm"], lambda shell, work: ["pterm", "-geometry", "80x25", "-e"] + shell, ""),
-    # mlterm, like urxvt, draws its cursor in its foreground colour, black by default.
+    # mlterm draws black on white by default, and its underline cursor in black: on the
+    # programs' black screens it would not show. White on black, as the others start.
     "mlterm": (["mlterm"], lambda shell, work: [
-        "mlterm", "--geometry=80x25", "--sb=false", "--crbg=#cccccc", "-e"] + shell,
-        "cursor colour #cccccc"),
+        "mlterm", "--geometry=80x25", "--sb=false", "--fg=white", "--bg=black", "-e"] +
+        shell,
+        "white on black"),
     # The desktops' own: a VTE terminal, and KDE's on X (not Wayland), each with a session bus.
     "xfce4-terminal": (["xfce4-terminal", "dbus-run-session"], lambda shell, work: [
         "dbus-run-session", "--", "xfce4-terminal", *vte_keys_left(work), "--disable-server", "--geometry=80x25",
@@ -192,6 +194,17 @@ TERMINALS = {
 # Terminals that draw one cursor whatever they are sent (PuTTY takes no DECSCUSR, though it
 # goes by TERM=xterm, whose description has it): the insert cursor is not theirs to show.
 NO_CURSOR_SHAPES = {"pterm": "PuTTY draws its own cursor, whatever DECSCUSR asks"}
+
+# Checks that fail for a reason outside the programs, reported as known rather than failed,
+# with the reason: the terminal cannot send the key, or the screenshots cannot be read there.
+KNOWN = {
+    ("pterm", "entry keys"): "PuTTY sends Ctrl+Left and Ctrl+Right as the arrows of the other "
+                             "cursor mode, and nothing for Ctrl+End: no program can tell them",
+    ("konsole", "entry keys"): "the glyph under konsole's block cursor is not read from its "
+                               "screenshots",
+    ("konsole", "insert cursor"): "the glyph under konsole's block cursor is not read from its "
+                                  "screenshots",
+}
 
 # What the programs ask where a terminal's description leaves doubt (a 256-colour palette,
 # 24-bit colour, the cursor style), each followed by DA1; asked here too, from the shell, so
@@ -949,6 +962,17 @@ def printable(text):
     return out.replace("\x1b", names["\x1b"]) or "nothing"
 
 
+def known(r, checks):
+    """The checks, with a failure that KNOWN explains marked "known" and its reason added."""
+    out = []
+    for column, ok, text in checks:
+        reason = KNOWN.get((r["terminal"], column))
+        if not ok and reason:
+            ok, text = "known", text + " (known: %s)" % reason
+        out.append((column, ok, text))
+    return out
+
+
 def report(results, out):
     failed = False
     lines = []
@@ -961,9 +985,10 @@ def report(results, out):
         lines.append("%s: TERM=%s COLORTERM=%s, %s, exact colours %s" % (
             head, env.get("TERM"), env.get("COLORTERM", "(unset)"), r.get("grid"),
             "shown" if r.get("shows 24-bit") else "not shown"))
-        for column, ok, text in verdicts(r):
+        for column, ok, text in known(r, verdicts(r)):
             failed |= not ok
-            lines.append("  %-26s %s  %s" % (column, "pass" if ok else "FAIL", text))
+            lines.append("  %-26s %s  %s" % (column, ok if ok == "known" else
+                                              "pass" if ok else "FAIL", text))
         for b in r.get("broken", []):
             failed = True
             lines.append("  BROKEN: " + b.replace("\n", "\n    "))
@@ -994,9 +1019,10 @@ def matrix(results):
         if "skipped" in r:
             out.append("%-10s skipped: %s" % (r["terminal"], r["skipped"]))
             continue
-        got = {c: ok for c, ok, _ in verdicts(r)}
+        got = {c: ok for c, ok, _ in known(r, verdicts(r))}
         out.append("%-10s " % r["terminal"] + " ".join(
-            "%-9s" % ({True: "pass", False: "FAIL"}.get(got.get(c), "-")) for c in columns))
+            "%-9s" % ({True: "pass", False: "FAIL", "known": "known"}.get(got.get(c), "-"))
+            for c in columns))
     out.append("(exit*, exit**: the exit entry after the colour checks, without and with "
                "COLORTERM=truecolor)")
     return "\n".join(out)
