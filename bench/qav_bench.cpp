@@ -94,10 +94,19 @@ int run(int argc, char** argv) {
         measure_startup("QAVLUBES (banner page)", QAVLUBES_PATH, {}, {}, [](const PtyTerminal& t) {
             return shows_footer(t) && row_has(t, 7, "Welcome to QAV's Papertrove");
         }));
-    startup.push_back(measure_startup(
-        "QAVWORDS (word-play menu)", QAVWORDS_PATH, {}, {}, [](const PtyTerminal& t) {
-            return t.row(24) == prompt_trimmed && row_has(t, 8, "Lexplay MENU");
-        }));
+    // On xterm-256color the 24-bit colour is in doubt and asked (libvterm answers nothing);
+    // with COLORTERM nothing is: the price of asking, and what it leaves where nothing is asked.
+    const auto menu_shown = [](const PtyTerminal& t) {
+        return t.row(24) == prompt_trimmed && row_has(t, 8, "Lexplay MENU");
+    };
+    for (const bool before : {false, true}) {
+        if (before && builds.before.empty()) continue;
+        const std::string path = builds.words(before);
+        const std::string which = before ? "QAVWORDS before (menu" : "QAVWORDS (menu";
+        startup.push_back(measure_startup(which + ", no COLORTERM)", path, {}, {}, menu_shown));
+        startup.push_back(
+            measure_startup(which + ", COLORTERM)", path, {}, {"COLORTERM=truecolor"}, menu_shown));
+    }
     const Frame banner = transitions.rows.front().after;
     write_frames(file("banner.frames"), {banner});
     startup.push_back(measure_startup(

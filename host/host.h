@@ -11,6 +11,7 @@
 #include "core/screen/cell_frame.h"
 #include "core/screen/terminal.h"
 #include "core/terminal/terminal_abilities.h"
+#include "core/terminal/terminal_query.h"
 
 namespace qav {
 
@@ -31,6 +32,9 @@ class Host {
     // Takes up to max bytes that are already waiting, without blocking.
     virtual ReadStatus read_input(std::string& into, std::size_t max) = 0;
 
+    // Whether input is waiting to be read now, without taking any of it.
+    virtual bool input_waiting() { return false; }
+
     // Blocks until input is readable, the terminal needs repainting, or timeout_ms passed
     // (negative: no limit). Returns true when the terminal must be repainted in full
     // (size change, resumed after a stop).
@@ -46,6 +50,9 @@ class Host {
     virtual TerminalAbilities abilities() const {
         return TerminalAbilities::xterm_family(truecolor());
     }
+    // Where the terminal is to be asked what its description leaves in doubt: the questions
+    // and, as the key reader takes them, the answers. Null where nothing is asked.
+    virtual TerminalAnswers* terminal_answers() { return nullptr; }
 
     virtual LocalTime local_time() const = 0;
 

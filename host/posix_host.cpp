@@ -15,6 +15,7 @@
 #include "core/toolchain/key_path.h"
 #include "host/terminal_description.h"
 #include "host/terminal_guard.h"
+#include "host/terminal_questions.h"
 
 extern char** environ;
 
@@ -33,6 +34,12 @@ PosixHost::PosixHost(int argc, char** argv)
                               ::fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
     if (!one_terminal) abilities_.screen.pointer_reports = false;
     for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
+    // Only the terminal we draw on and read from can answer, and be read without a wait.
+    if (input_terminal_ && output_terminal_) {
+        const TerminalEnvironment environment = TerminalEnvironment::of_process();
+        const TerminalDoubts doubts = doubts_worth_asking(environment, abilities_.screen);
+        if (doubts.any()) answers_.emplace(doubts, truecolor_claimed(environment));
+    }
     terminal_guard::take(input_terminal_, output_terminal_);
 }
 
@@ -84,6 +91,11 @@ QAV_KEY_PATH ReadStatus PosixHost::read_input(std::string& into, std::size_t max
         if (errno == EAGAIN) return ReadStatus::Nothing;
         return ReadStatus::EndOfInput;
     }
+}
+
+bool PosixHost::input_waiting() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 QAV_KEY_PATH bool PosixHost::wait_for_input(int timeout_ms) {

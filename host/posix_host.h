@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@ class PosixHost final : public Host {
     bool output_is_terminal() const override { return output_terminal_; }
     void write_output(std::string_view bytes) override;
     ReadStatus read_input(std::string& into, std::size_t max) override;
+    bool input_waiting() override;
     bool wait_for_input(int timeout_ms) override;
     void pause_ms(int milliseconds) override;
     TerminalSize terminal_size() const override;
     bool truecolor() const override { return abilities_.screen.colours == ColourDepth::Direct; }
     TerminalAbilities abilities() const override { return abilities_; }
+    TerminalAnswers* terminal_answers() override { return answers_ ? &*answers_ : nullptr; }
     LocalTime local_time() const override;
     void restore_terminal() override;
     void prepare_signal_ending(std::string_view bytes) override;
@@ -39,6 +42,7 @@ class PosixHost final : public Host {
     bool input_terminal_;
     bool output_terminal_;
     TerminalAbilities abilities_;
+    std::optional<TerminalAnswers> answers_;
     std::vector<std::string> arguments_;
     bool input_seen_ = false;  // the last wait saw standard input readable, and nothing read since
     // The terminal's size as last asked, and terminal_guard::size_generation() before asking.

@@ -62,10 +62,11 @@ QAV_KEY_PATH void Console::idle() {
     if (input_->wait()) output_->repaint();
 }
 
-void Console::release() {
+void Console::release(bool handing_over) {
     if (released_) return;
     released_ = true;
     screen_.remove_key_labels();
+    input_->await_terminal_answers(handing_over);
     output_->release();
     host_.restore_terminal();
 }

@@ -54,8 +54,9 @@ class Console {
     // Brings the terminal up to date with the model (one write), or flushes the transcript.
     void present() { output_->present(); }
     // The termination steps: labels removed, last screen shown, cursor and attributes given
-    // back to the terminal, its settings restored.
-    void release();
+    // back to the terminal, its settings restored. `handing_over`: another program reads the
+    // terminal next, and keys typed ahead are its.
+    void release(bool handing_over = false);
 
     // Where a click chooses something: the menu entries placed on the screen, which move up
     // with their lines, or, while the program waits for any key, anywhere. The host and the

@@ -17,6 +17,10 @@ constexpr int escape_delay_ms = 30;
 // the way to us (a slow link) can hold part of it back, and what follows must not be typed.
 constexpr int pointer_report_delay_ms = 1000;
 
+// How long the rest of a terminal's reply is waited for, once its start has shown it is no
+// key: over a network it may come in pieces, and a piece dropped would be typed.
+constexpr int reply_delay_ms = 500;
+
 }  // namespace
 
 QAV_KEY_PATH bool KeyboardInput::pull_input() {
@@ -71,8 +75,9 @@ QAV_KEY_PATH KeyStatus KeyboardInput::next_key(Key& key) {
 QAV_KEY_PATH bool KeyboardInput::wait() {
     if (decoder_.has_partial()) {
         // A repaint request cuts the delay short: the rest of the sequence gets another one.
-        const int delay =
-            decoder_.has_partial_pointer_report() ? pointer_report_delay_ms : escape_delay_ms;
+        const int delay = decoder_.has_partial_pointer_report() ? pointer_report_delay_ms
+                          : decoder_.has_partial_reply()        ? reply_delay_ms
+                                                                : escape_delay_ms;
         if (host_.wait_for_input(delay)) return true;
         if (!pull_input()) decoder_.flush_partial();
         return false;
@@ -83,7 +88,8 @@ QAV_KEY_PATH bool KeyboardInput::wait() {
 void KeyboardInput::discard_typed_keys() {
     while (pull_input()) {
     }
-    decoder_.flush_partial();
+    // The rest of a reply is still to come, and is no typing to throw away either.
+    if (!decoder_.has_partial_reply()) decoder_.flush_partial();
     while (decoder_.next_key()) {
     }
     clicked_.clear();

@@ -27,11 +27,18 @@ class ConsoleInput {
     virtual void discard_typed_keys() = 0;
     // Where a click chooses something now, for an input that reads the pointer itself.
     virtual void set_pointer_targets(const PointerTargets& targets) { (void)targets; }
+
+    // Before an ending or a hand-over: takes, for a short while at most, the terminal's answers
+    // still on their way, which would otherwise be typed at whatever reads the terminal next.
+    // `keep_typed_ahead`: input already waiting is left for the program handed over to.
+    virtual void await_terminal_answers(bool keep_typed_ahead) { (void)keep_typed_ahead; }
 };
 
 class KeyboardInput final : public ConsoleInput {
   public:
-    explicit KeyboardInput(Host& host) : host_(host), decoder_(host.abilities().keys) {}
+    explicit KeyboardInput(Host& host) : host_(host), decoder_(host.abilities().keys) {
+        decoder_.answer_to(host.terminal_answers());
+    }
 
     KeyStatus next_key(Key& key) override;
     QAV_KEY_PATH KeyStatus next_entry_key(Key& key) override { return next_key(key); }
@@ -40,6 +47,7 @@ class KeyboardInput final : public ConsoleInput {
     void set_pointer_targets(const PointerTargets& targets) override {
         clicks_.set_targets(targets);
     }
+    void await_terminal_answers(bool keep_typed_ahead) override;
 
   private:
     bool pull_input();

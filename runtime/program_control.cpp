@@ -105,7 +105,7 @@ void run_program(std::string_view file_name, source_location where) {
     const Inspected inspected = inspect_program(located.host_path);
     if (!inspected.ok) fatal_error(inspected.error, where);
 
-    c.release();
+    c.release(true);
     const ExecFailure failure = exec_failure(c.host().exec(located.host_path));
     if (!failure.first_line.empty()) {
         std::string message = "\r\n";

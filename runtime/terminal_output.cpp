@@ -8,14 +8,18 @@
 namespace qav {
 
 TerminalOutput::TerminalOutput(Host& host, TextScreen& screen)
-    : ScreenOutput(host, screen), writer_(host.abilities().screen, scratch_) {
+    : ScreenOutput(host, screen),
+      writer_(host.abilities().screen, scratch_),
+      answers_(host.terminal_answers()) {
     // Until the first frame, a signal's ending is what gives this terminal back.
     host_.prepare_signal_ending(writer_.reset());
 }
 
 QAV_KEY_PATH void TerminalOutput::present() {
     const int bells = take_bells();
-    const std::uint32_t rows = update_frame(frame_);
+    std::uint32_t rows = update_frame(frame_);
+    if (answers_ != nullptr) [[unlikely]]
+        rows |= follow_answers();
     frame_.scrolled = screen_.take_scrolls();
     const std::string bytes = writer_.render(frame_, host_.terminal_size(), bells, rows);
     if (bytes.empty()) return;  // the terminal shows what it showed, and ends as it would have
@@ -44,6 +48,8 @@ QAV_KEY_PATH bool TerminalOutput::screen_hidden() const {
 }
 
 void TerminalOutput::release() {
+    // Never asked at the end: the answers would come to whatever reads the terminal next.
+    if (answers_ != nullptr && !answers_->was_sent()) answers_ = nullptr;
     hide_cursor();
     present();  // brings frame_ up to date too
     host_.write_output(writer_.release(frame_));

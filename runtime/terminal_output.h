@@ -19,11 +19,15 @@ class TerminalOutput final : public ScreenOutput {
 
   private:
     void prepare_signal_ending(const Frame& shown);
+    // The questions out before the first frame, the abilities raised once they are answered;
+    // the rows whose colours that changed.
+    [[gnu::noinline]] std::uint32_t follow_answers();
 
     FrameScratch scratch_;  // before the writer that borrows it
     FrameWriter writer_;
     SignalEnding ending_;
-    Frame frame_;  // the model as the last present found it
+    Frame frame_;               // the model as the last present found it
+    TerminalAnswers* answers_;  // until the abilities are raised by them
 };
 
 }  // namespace qav

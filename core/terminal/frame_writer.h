@@ -159,6 +159,12 @@ class FrameWriter {
     // Any state the writer assumed about the terminal is dropped (another program wrote to it).
     void forget_terminal_state();
 
+    // The terminal turned out to show more than was assumed (it answered questions about
+    // itself): the next render sends what it shows in the new way. Returns the rows, bit r - 1
+    // for row r, with cells whose colours are now sent otherwise; the next render must be told
+    // of them, and paints those cells alone.
+    std::uint32_t change_abilities(ScreenAbilities abilities);
+
     // A repaint of every cell with no diffing: the yardstick that frame diffs are measured
     // against.
     static std::string full_repaint(const Frame& frame, const ScreenAbilities& abilities);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/keys/scan_codes.h"
+#include "core/terminal/terminal_query.h"
 #include "core/toolchain/key_path.h"
 
 namespace qav {
@@ -31,6 +32,10 @@ void KeyDecoder::flush_partial() {
 
 void KeyDecoder::take(const std::optional<KeySequence>& sequence) {
     if (!sequence) return;
+    if (sequence->kind == KeySequence::Kind::Reply) [[unlikely]] {
+        if (answers_ != nullptr) answers_->take(*sequence);
+        return;
+    }
     if (sequence->kind == KeySequence::Kind::Csi &&
         is_sgr_pointer_report(sequence->parameters, sequence->final_byte)) {
         const std::optional<PointerReport> report =

@@ -13,6 +13,8 @@
 
 namespace qav {
 
+class TerminalAnswers;
+
 // Turns the bytes a terminal sends for key presses into the keys of a PC keyboard.
 //
 // A key is one character (code 1 to 255), or two: code 0 and the PC keyboard's scan code,
@@ -42,6 +44,13 @@ class KeyDecoder {
     bool has_partial() const { return reader_.holds(); }
     bool has_partial_pointer_report() const { return reader_.holds_pointer_report(); }
 
+    // Whether what is held can only be the start of a terminal's reply, never a key.
+    bool has_partial_reply() const { return reader_.holds_reply(); }
+
+    // Where the terminal's replies go; without one they are dropped. Either way no reply
+    // becomes a key.
+    void answer_to(TerminalAnswers* answers) { answers_ = answers; }
+
     // Settles the held bytes as if no more will follow: a lone ESC is the Esc key, ESC ESC
     // is Alt+Esc, ESC with one of [ O P ] _ is Alt with that key, anything else is dropped.
     void flush_partial();
@@ -53,6 +62,9 @@ class KeyDecoder {
     // takes both after each byte keeps them in the order they came.
     std::optional<PointerReport> next_pointer_report();
 
+    // How many decoded keys are waiting to be taken.
+    std::size_t keys_waiting() const { return keys_.size(); }
+
   private:
     void take(const std::optional<KeySequence>& sequence);
 
@@ -60,6 +72,7 @@ class KeyDecoder {
     KeySequenceReader reader_;
     std::deque<Key> keys_;
     std::deque<PointerReport> pointer_reports_;
+    TerminalAnswers* answers_ = nullptr;
 };
 
 // Whether poll_key hands the key to its caller: characters 1 to 255 except 253, and the

@@ -42,13 +42,14 @@ void KeySequenceReader::reset() {
     state_ = State::ground;
     alt_ = false;
     overlong_ = false;
+    limit_ = max_bytes;
     length_ = 0;
     introducer_length_ = 0;
 }
 
 void KeySequenceReader::append(unsigned char byte) {
     // One place is kept for the final byte.
-    if (length_ + 1u < max_bytes) {
+    if (length_ + 1u < limit_) {
         bytes_[length_++] = static_cast<char>(byte);
     } else {
         overlong_ = true;
@@ -60,6 +61,7 @@ void KeySequenceReader::start(State state, unsigned char byte) {
     append(byte);
     introducer_length_ = length_;
     string_has_content_ = false;
+    if (state == State::string) limit_ = max_reply_bytes;
 }
 
 KeySequence KeySequenceReader::sequence(KeySequence::Kind kind, unsigned char final_byte) const {
@@ -68,8 +70,11 @@ KeySequence KeySequenceReader::sequence(KeySequence::Kind kind, unsigned char fi
     s.alt = alt_;
     s.final_byte = final_byte;
     s.bytes = std::string_view(bytes_, length_);
-    if (kind == KeySequence::Kind::Csi || kind == KeySequence::Kind::Ss3)
+    if (kind == KeySequence::Kind::Csi || kind == KeySequence::Kind::Ss3 ||
+        (kind == KeySequence::Kind::Reply && bytes_[1] == '['))
         s.parameters = s.bytes.substr(introducer_length_, length_ - introducer_length_ - 1);
+    else if (kind == KeySequence::Kind::Reply)
+        s.parameters = s.bytes.substr(introducer_length_);
     return s;
 }
 
@@ -80,6 +85,13 @@ std::optional<KeySequence> KeySequenceReader::finish(KeySequence::Kind kind,
         bytes_[length_++] = static_cast<char>(final_byte);
         s = sequence(kind, final_byte);
     }
+    reset();
+    return s;
+}
+
+std::optional<KeySequence> KeySequenceReader::finish_string(unsigned char terminator) {
+    std::optional<KeySequence> s;
+    if (!overlong_) s = sequence(KeySequence::Kind::Reply, terminator);
     reset();
     return s;
 }
@@ -182,6 +194,14 @@ QAV_KEY_PATH KeySequenceReader::Step KeySequenceReader::read(unsigned char byte)
 
         case State::csi:
             if (byte >= 0x20 && byte <= 0x3F) {
+                // A private marker first opens a reply. CSI < is not one: what comes that way
+                // (a mouse report) is input of its own, read on the key path.
+                if (length_ == introducer_length_ && (byte == '?' || byte == '>' || byte == '=')) {
+                    state_ = State::csi_reply;
+                    limit_ = max_reply_bytes;
+                    append(byte);
+                    return {};
+                }
                 // rxvt ends Shift sequences with "$", which is an intermediate byte elsewhere;
                 // after a bare number it can only be rxvt's.
                 const std::string_view parameters(bytes_ + introducer_length_,
@@ -205,6 +225,16 @@ QAV_KEY_PATH KeySequenceReader::Step KeySequenceReader::read(unsigned char byte)
             }
             return {settle(), false};
 
+        case State::csi_reply:
+            if (byte >= 0x20 && byte <= 0x3F) {
+                append(byte);
+                return {};
+            }
+            if (byte >= 0x40 && byte <= 0x7E) return {finish(Kind::Reply, byte)};
+            // Broken off: what was held is dropped, and the byte is typing of its own.
+            reset();
+            return {std::nullopt, false};
+
         case State::ss3:
             if (byte >= 0x30 && byte <= 0x3F) {
                 append(byte);
@@ -226,20 +256,21 @@ QAV_KEY_PATH KeySequenceReader::Step KeySequenceReader::read(unsigned char byte)
             if (byte == esc) {
                 state_ = State::string_escape;
             } else if (byte == 0x07) {
-                reset();
+                return {finish_string(byte)};
             } else if (byte < 0x20 || byte == 0x7F) {
                 // Terminal strings carry no controls: this is a key typed after ESC ] and co.
                 reset();
                 return {std::nullopt, false};
             } else {
                 string_has_content_ = true;
+                append(byte);
             }
             return {};
 
         case State::string_escape:
-            reset();
-            if (byte == '\\') return {};
+            if (byte == '\\') return {finish_string(byte)};
             // ESC without "\" ends the string and starts a new sequence.
+            reset();
             state_ = State::escape;
             append(esc);
             return {std::nullopt, false};

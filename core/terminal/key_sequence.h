@@ -19,16 +19,23 @@ struct KeySequence {
         Ss3,            // ESC O, parameter bytes, a final byte
         LinuxFunction,  // ESC [ [ and one byte: the linux console's function keys
         Character,      // a character beyond ASCII, from UTF-8
+        // A terminal's answer to a question, never a key: a CSI whose first parameter byte is
+        // a private marker ? > or = (device attributes, mode reports), or a terminal string
+        // (OSC, DCS, APC) ended by BEL or ST.
+        Reply,
     };
 
     Kind kind = Kind::Byte;
     // The sequence came after one more ESC: how terminals send Alt with a key of their own.
     bool alt = false;
-    // Byte and EscapeByte: that byte; Csi, Ss3 and LinuxFunction: the final byte.
+    // Byte and EscapeByte: that byte; Csi, Ss3 and LinuxFunction: the final byte. Reply: the
+    // CSI's final byte, or what ended the string (BEL, or the "\\" of ST).
     unsigned char final_byte = 0;
-    // Csi and Ss3: the bytes between the introducer and the final byte, as they came.
+    // Csi and Ss3: the bytes between the introducer and the final byte, as they came. Reply:
+    // the same for a CSI (its marker first), a string's content for a string.
     std::string_view parameters;
     // The whole sequence as it came, but for the ESC of Alt: what a terminal description names.
+    // Reply: without a string's terminator; bytes[1] says which introducer it came after.
     std::string_view bytes;
     char32_t character = 0;  // Character: its code point
 };
@@ -42,11 +49,12 @@ struct ParameterFields {
 };
 std::optional<ParameterFields> decimal_fields(std::string_view parameters);
 
-// Reads a terminal's input a byte at a time and tells where each sequence ends. Sequences
-// that carry no key are consumed whole here and never seen: terminal strings (OSC, DCS, APC,
-// which report colours and titles), the classic mouse report (CSI M and three bytes), and
-// sequences too long to be any key's. UTF-8 is checked here too: an invalid byte ends the
-// character, which is dropped, and is read again on its own.
+// Reads a terminal's input a byte at a time and tells where each sequence ends. A terminal's
+// replies to questions come out as Reply, never as anything a key is read from. Sequences
+// that carry nothing are consumed whole here and never seen: the classic mouse report (CSI M
+// and three bytes), sequences too long to be any key's and replies too long to be any
+// answer asked for. UTF-8 is checked here too: an invalid byte ends the character, which is
+// dropped, and is read again on its own.
 class KeySequenceReader {
   public:
     // `bare_csi_m_is_key`: CSI M with no parameters is a key of this terminal (st's Ctrl+Del),
@@ -72,6 +80,13 @@ class KeySequenceReader {
                bytes_[introducer_length_] == '<';
     }
 
+    // Whether the held bytes can only be a reply: no key starts that way, so a pause inside
+    // them is no reason to take them for keys.
+    bool holds_reply() const {
+        return state_ == State::csi_reply ||
+               ((state_ == State::string || state_ == State::string_escape) && string_has_content_);
+    }
+
     // Settles the held bytes as if no more will follow: a lone ESC is Escape (with alt after
     // ESC ESC), ESC with one of [ O P ] _ is that EscapeByte, anything longer is dropped.
     std::optional<KeySequence> settle();
@@ -81,6 +96,7 @@ class KeySequenceReader {
         ground,
         escape,          // after ESC; alt_ set after ESC ESC
         csi,             // after ESC [
+        csi_reply,       // after ESC [ and a private marker that opens a reply
         ss3,             // after ESC O
         linux_function,  // after ESC [ [
         mouse,           // skipping the three bytes of a classic mouse report
@@ -95,18 +111,24 @@ class KeySequenceReader {
     void reset();
     KeySequence sequence(KeySequence::Kind kind, unsigned char final_byte) const;
     std::optional<KeySequence> finish(KeySequence::Kind kind, unsigned char final_byte);
+    // A terminal string's Reply, ended by BEL or ST, whose terminator stays out of its bytes.
+    std::optional<KeySequence> finish_string(unsigned char terminator);
     // The EscapeByte of a bare ESC [ or ESC O that time or a control byte ended.
     std::optional<KeySequence> settle_introducer();
 
     // ESC, the introducer, sixteen parameter bytes and the final byte: no key's sequence is
     // longer, and a longer one is dropped whole.
     static constexpr std::size_t max_bytes = 19;
+    // The longest reply kept: a device-attributes report listing every extension a terminal
+    // knows, a colour or a setting. A longer one (a title, a clipboard) is no answer asked for.
+    static constexpr std::size_t max_reply_bytes = 128;
 
     bool bare_csi_m_is_key_;
     State state_ = State::ground;
     bool alt_ = false;
     bool overlong_ = false;
-    char bytes_[max_bytes] = {};
+    char bytes_[max_reply_bytes] = {};
+    std::uint8_t limit_ = max_bytes;  // of bytes_, for what is held now
     std::uint8_t length_ = 0;
     std::uint8_t introducer_length_ = 0;  // ESC [ or ESC O: 2; ESC [ [: 3
     bool string_has_content_ = false;

@@ -38,6 +38,12 @@ class SignalEnding {
     Parts of_last_frame(const FrameWriter& writer, std::optional<Cell> blank);
     // The parts joined, the cursor moved to `row`, `column`: what the handler writes.
     static std::string joined(const Parts& parts, int row, int column);
+    // The writer's abilities changed (FrameWriter::change_abilities): the parts are made again
+    // at the next call, with the cursor's reset as the terminal now has it.
+    void forget() {
+        inputs_.reset();
+        reset_shape_.reset();
+    }
 
   private:
     // What the paint was worked out from, beside the bottom row: the same again, with the same

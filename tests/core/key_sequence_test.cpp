@@ -29,6 +29,17 @@ std::string shown(const KeySequence& s) {
             return out + "ESC [ [ " + final_byte;
         case Kind::Character:
             return out + "U+" + std::to_string(static_cast<unsigned>(s.character));
+        case Kind::Reply: {
+            const char introducer = s.bytes[1];
+            const std::string name = introducer == '['   ? "CSI"
+                                     : introducer == ']' ? "OSC"
+                                     : introducer == 'P' ? "DCS"
+                                                         : "APC";
+            return out + "Reply " + name + " " + std::string(s.parameters) + " " +
+                   (s.final_byte == 0x07   ? "BEL"
+                    : s.final_byte == '\\' ? "ST"
+                                           : final_byte);
+        }
     }
     return "?";
 }
@@ -64,7 +75,7 @@ TEST(KeySequenceReader, FramesSequencesBySyntaxAlone) {
         {"a\r\x7f", {"a", "C0 13", "\x7f"}},
         {"\x1b[1;5A", {"CSI 1;5 A"}},
         {"\x1b\x1b[1;5A", {"Alt CSI 1;5 A"}},
-        {"\x1b[?2026;2$y", {"CSI ?2026;2$ y"}},
+        {"\x1b[?2026;2$y", {"Reply CSI ?2026;2$ y"}},
         {"\x1b[2$", {"CSI 2 $"}},  // rxvt's final byte
         {"\x1b[<0;10;5M", {"CSI <0;10;5 M"}},
         {"\x1bO5P\x1bOM", {"SS3 5 P", "SS3  M"}},
@@ -72,16 +83,29 @@ TEST(KeySequenceReader, FramesSequencesBySyntaxAlone) {
         {"\x1bq\x1b\t", {"ESC q", "ESC \t"}},
         {"\x1b\x1bx", {"Alt Esc", "x"}},
         {"\xc3\xa9\x1b\xc3\xa9", {"U+233", "Alt U+233"}},
-        // Consumed whole.
+        // Replies, which no key's bytes look like: framed, with what ended them.
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x07x", {"Reply OSC 4;255;rgb:eeee/eeee/eeee BEL", "x"}},
+        {"\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\", {"Reply OSC 4;130;rgb:afaf/5f5f/0000 ST"}},
+        {"\x1bP1$r0;38:2::170:85:0m\x1b\\x", {"Reply DCS 1$r0;38:2::170:85:0m ST", "x"}},
+        {"\x1bP>|XTerm(379)\x1b\\", {"Reply DCS >|XTerm(379) ST"}},
+        {"\x1b_Gi=1;OK\x1b\\", {"Reply APC Gi=1;OK ST"}},
+        {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+         {"Reply CSI ?64;1;2;6;9;15;16;17;18;21;22;28 c"}},
+        {"\x1b[>41;379;0c", {"Reply CSI >41;379;0 c"}},
+        {"\x1b[=0c", {"Reply CSI =0 c"}},
+        {"\x1b[?" + std::string(124, '1') + "c", {"Reply CSI ?" + std::string(124, '1') + " c"}},
+        // Consumed whole: what is no key and no reply kept.
         {"\x1b[M !!x", {"x"}},
-        {"\x1b]0;title\x07x", {"x"}},
-        {"\x1bP1$r0m\x1b\\x", {"x"}},
+        {"\x1b]0;" + std::string(200, 't') + "\x07x", {"x"}},
+        {"\x1b[?" + std::string(125, '1') + "cx", {"x"}},
         {"\x1b[" + std::string(17, '1') + "~x", {"x"}},
         {"\x1b[" + std::string(16, '1') + "~", {"CSI " + std::string(16, '1') + " ~"}},
         // A byte that cannot continue the sequence ends it and is read on its own.
         {"\x1b[\r", {"ESC [", "C0 13"}},
         {"\x1b[1;\r", {"C0 13"}},
         {"\x1b]0;ti\x1b[A", {"CSI  A"}},
+        {"\x1b[?6\r", {"C0 13"}},
+        {"\x1b]4;255;rgb\rx", {"C0 13", "x"}},
         {"\xe2\x94x", {"x"}},
         // Settled by time.
         {"\x1b", {"Esc"}, true},
@@ -90,6 +114,9 @@ TEST(KeySequenceReader, FramesSequencesBySyntaxAlone) {
         {"\x1b_", {"ESC _"}, true},
         {"\x1b\x1b[", {}, true},
         {"\x1b[1;5", {}, true},
+        {"\x1b]", {"ESC ]"}, true},
+        {"\x1b]4;25", {}, true},
+        {"\x1b[?6", {}, true},
         // Where CSI M alone is a key, what follows it is typing.
         {"\x1b[M !", {"CSI  M", " ", "!"}, false, true},
     };

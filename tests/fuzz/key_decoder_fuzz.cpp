@@ -1,5 +1,6 @@
 // Random terminal input, cut at random points: the decoder must not crash, every key must
-// have the shape poll_key expects, and where the input is cut must not change the keys.
+// have the shape poll_key expects, and where the input is cut must not change the keys, nor
+// what the replies among them answered.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/terminal/key_decoder.h"
+#include "core/terminal/terminal_query.h"
 
 namespace {
 
@@ -61,6 +63,21 @@ void check_shape(qav::Key key) {
     if (!character && !extended) std::abort();
 }
 
+// Everything is asked, so that every answer the replies may hold is read.
+qav::TerminalAnswers make_answers() {
+    qav::TerminalAnswers answers(qav::TerminalDoubts{true, true, true});
+    answers.sent();
+    return answers;
+}
+
+bool same_answers(const qav::TerminalAnswers& a, const qav::TerminalAnswers& b) {
+    qav::ScreenAbilities none;
+    none.colours = qav::ColourDepth::Eight;
+    none.cursor_shape = false;
+    return a.fence_seen() == b.fence_seen() && a.confirmed() == b.confirmed() &&
+           a.raised(none) == b.raised(none);
+}
+
 void drain(qav::KeyDecoder& d, std::vector<qav::Key>& keys) {
     while (auto key = d.next_key()) {
         check_shape(*key);
@@ -71,8 +88,9 @@ void drain(qav::KeyDecoder& d, std::vector<qav::Key>& keys) {
 // Feeds the bytes in random pieces; with flushes, also settles the held bytes between
 // some of the pieces, as a pause in the input would.
 std::vector<qav::Key> decode(std::string_view bytes, std::uint64_t seed, bool flushes,
-                             bool described) {
+                             bool described, qav::TerminalAnswers& answers) {
     qav::KeyDecoder d = make_decoder(described);
+    d.answer_to(&answers);
     std::vector<qav::Key> keys;
     std::uint64_t state = seed;
     while (!bytes.empty()) {
@@ -103,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool described = (in.seed >> 63) != 0;
 
     qav::KeyDecoder whole_decoder = make_decoder(described);
+    qav::TerminalAnswers whole_answers = make_answers();
+    whole_decoder.answer_to(&whole_answers);
     std::vector<qav::Key> whole;
     whole_decoder.feed(in.bytes);
     drain(whole_decoder, whole);
@@ -110,7 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole_decoder.has_partial()) std::abort();
     drain(whole_decoder, whole);
 
-    if (decode(in.bytes, in.seed, false, described) != whole) std::abort();
-    decode(in.bytes, in.seed, true, described);
+    qav::TerminalAnswers split_answers = make_answers();
+    if (decode(in.bytes, in.seed, false, described, split_answers) != whole) std::abort();
+    if (!same_answers(split_answers, whole_answers)) std::abort();
+    qav::TerminalAnswers paused_answers = make_answers();
+    decode(in.bytes, in.seed, true, described, paused_answers);
     return 0;
 }

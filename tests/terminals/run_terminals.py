@@ -122,6 +122,16 @@ def xterm_host(cmd, tn="xterm-256color"):
     return ["xterm", "-tn", tn, "-geometry", "80x25", "-e"] + cmd
 
 
+def vte_keys_left(work):
+    """xfce4-terminal keeps F1 for its help, which would take the focus from it: given back to
+    the programs, as a user who needs F1 does. No arguments: the setting is a file."""
+    conf = os.path.join(work, "home", ".config", "xfce4", "terminal")
+    os.makedirs(conf, exist_ok=True)
+    with open(os.path.join(conf, "accels.scm"), "w") as f:
+        f.write('(gtk_accel_path "<Actions>/terminal-window/contents" "")\n')
+    return []
+
+
 def multiplexer_cmd(name, shell, work):
     if name == "screen":
         conf = os.path.join(work, "screenrc")
@@ -156,7 +166,51 @@ TERMINALS = {
     "tmux": (["tmux", "xterm"],
              lambda shell, work: xterm_host(multiplexer_cmd("tmux", shell, work)),
              "in xterm -tn xterm-256color"),
+    # xterm as ssh leaves it: TERM=xterm (8 colours) and nothing that says it is xterm.
+    "xterm-ssh": (["xterm", "env"], lambda shell, work: [
+        "xterm", "-tn", "xterm", "-geometry", "80x25", "-e", "env", "-u", "XTERM_VERSION"] +
+        shell, "TERM=xterm, XTERM_VERSION removed"),
+    # PuTTY's terminal, which sets TERM=xterm as PuTTY on Windows does.
+    "pterm": (["pterm"], lambda shell, work: ["pterm", "-geometry", "80x25", "-e"] + shell, ""),
+    # mlterm draws black on white by default, and its underline cursor in black: on the
+    # programs' black screens it would not show. White on black, as the others start.
+    "mlterm": (["mlterm"], lambda shell, work: [
+        "mlterm", "--geometry=80x25", "--sb=false", "--fg=white", "--bg=black", "-e"] +
+        shell,
+        "white on black"),
+    # The desktops' own: a VTE terminal, and KDE's on X (not Wayland), each with a session bus.
+    "xfce4-terminal": (["xfce4-terminal", "dbus-run-session"], lambda shell, work: [
+        "dbus-run-session", "--", "xfce4-terminal", *vte_keys_left(work), "--disable-server", "--geometry=80x25",
+        "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x"] + shell,
+        "VTE, with a session bus"),
+    "konsole": (["konsole", "dbus-run-session"], lambda shell, work: [
+        "env", "QT_QPA_PLATFORM=xcb", "dbus-run-session", "--", "konsole", "--nofork",
+        "--hide-menubar", "--hide-tabbar", "-p", "TerminalColumns=80", "-p",
+        "TerminalRows=25", "-p", "ScrollBarPosition=2", "-p", "ShowTerminalSizeHint=false",
+        "-e"] + shell,
+        "QT_QPA_PLATFORM=xcb, with a session bus"),
 }
+
+# Terminals that draw one cursor whatever they are sent (PuTTY takes no DECSCUSR, though it
+# goes by TERM=xterm, whose description has it): the insert cursor is not theirs to show.
+NO_CURSOR_SHAPES = {"pterm": "PuTTY draws its own cursor, whatever DECSCUSR asks"}
+
+# Checks that fail for a reason outside the programs, reported as known rather than failed,
+# with the reason: the terminal cannot send the key, or the screenshots cannot be read there.
+KNOWN = {
+    ("pterm", "entry keys"): "PuTTY sends Ctrl+Left and Ctrl+Right as the arrows of the other "
+                             "cursor mode, and nothing for Ctrl+End: no program can tell them",
+    ("konsole", "entry keys"): "the glyph under konsole's block cursor is not read from its "
+                               "screenshots",
+    ("konsole", "insert cursor"): "the glyph under konsole's block cursor is not read from its "
+                                  "screenshots",
+}
+
+# What the programs ask where a terminal's description leaves doubt (a 256-colour palette,
+# 24-bit colour, the cursor style), each followed by DA1; asked here too, from the shell, so
+# that the report says what each terminal answered.
+QUESTIONS = ("\x1b]4;255;?\x07\x1b[38:2::170:85:0m\x1bP$qm\x1b\\\x1b[0m"
+             "\x1bP+q524742\x1b\\\x1bP$q q\x1b\\\x1b[c")
 
 # ---- a run in one terminal --------------------------------------------------------------
 
@@ -870,6 +924,7 @@ def run_terminal(name, programs, work):
                             if k in ("TERM", "COLORTERM", "XTERM_VERSION", "KITTY_WINDOW_ID",
                                      "ALACRITTY_WINDOW_ID", "VTE_VERSION", "TMUX", "STY")}
                 r.update(s.result)
+                r["answers"] = s.command("ask", questions=QUESTIONS.encode().hex()).get("reply")
                 r["keys in keypad mode"] = s.record_keys(
                     [k for _, k, *_ in SCRIPT] + [ENTER_KEY[1]], keypad=True)
             if check == "entry":
@@ -910,9 +965,14 @@ def verdicts(r):
                     "".join("; %s: %s" % b for b in bad)))
     if "cursor shapes" in r:
         cs = r["cursor shapes"]
-        ok = cs["overwrite"] == ["underline"] and cs["insert"] == ["block"]
-        out.append(("insert cursor", ok, "overwrite %s, insert %s" % (
-            "/".join(cs["overwrite"]) or "-", "/".join(cs["insert"]) or "-")))
+        shown = "overwrite %s, insert %s" % (
+            "/".join(cs["overwrite"]) or "-", "/".join(cs["insert"]) or "-")
+        if r["terminal"] in NO_CURSOR_SHAPES:
+            ok = cs["overwrite"] == cs["insert"] and len(cs["insert"]) == 1
+            shown += " (no shapes: %s)" % NO_CURSOR_SHAPES[r["terminal"]]
+        else:
+            ok = cs["overwrite"] == ["underline"] and cs["insert"] == ["block"]
+        out.append(("insert cursor", ok, shown))
     for key, title in (("plain", "colours"), ("truecolor", "COLORTERM=truecolor")):
         ms = r.get("colours " + key)
         if ms is None:
@@ -939,6 +999,24 @@ def verdicts(r):
     return out
 
 
+def printable(text):
+    """A terminal's answers with ESC, BEL and the rest shown by name."""
+    names = {"\x1b": "ESC ", "\x07": " BEL", "\x1b\\": " ST"}
+    out = text.replace("\x1b\\", names["\x1b\\"]).replace("\x07", names["\x07"])
+    return out.replace("\x1b", names["\x1b"]) or "nothing"
+
+
+def known(r, checks):
+    """The checks, with a failure that KNOWN explains marked "known" and its reason added."""
+    out = []
+    for column, ok, text in checks:
+        reason = KNOWN.get((r["terminal"], column))
+        if not ok and reason:
+            ok, text = "known", text + " (known: %s)" % reason
+        out.append((column, ok, text))
+    return out
+
+
 def report(results, out):
     failed = False
     lines = []
@@ -951,12 +1029,15 @@ def report(results, out):
         lines.append("%s: TERM=%s COLORTERM=%s, %s, exact colours %s" % (
             head, env.get("TERM"), env.get("COLORTERM", "(unset)"), r.get("grid"),
             "shown" if r.get("shows 24-bit") else "not shown"))
-        for column, ok, text in verdicts(r):
+        for column, ok, text in known(r, verdicts(r)):
             failed |= not ok
-            lines.append("  %-26s %s  %s" % (column, "pass" if ok else "FAIL", text))
+            lines.append("  %-26s %s  %s" % (column, ok if ok == "known" else
+                                              "pass" if ok else "FAIL", text))
         for b in r.get("broken", []):
             failed = True
             lines.append("  BROKEN: " + b.replace("\n", "\n    "))
+        if r.get("answers") is not None:
+            lines.append("  answered: " + printable(r["answers"]))
         if r.get("probe"):
             lines.append("  keys at the shell: " + ", ".join(
                 "%s %r" % kv for kv in r["probe"].items()))
@@ -982,9 +1063,10 @@ def matrix(results):
         if "skipped" in r:
             out.append("%-10s skipped: %s" % (r["terminal"], r["skipped"]))
             continue
-        got = {c: ok for c, ok, _ in verdicts(r)}
+        got = {c: ok for c, ok, _ in known(r, verdicts(r))}
         out.append("%-10s " % r["terminal"] + " ".join(
-            "%-9s" % ({True: "pass", False: "FAIL"}.get(got.get(c), "-")) for c in columns))
+            "%-9s" % ({True: "pass", False: "FAIL", "known": "known"}.get(got.get(c), "-"))
+            for c in columns))
     out.append("(exit*, exit**: the exit entry after the colour checks, without and with "
                "COLORTERM=truecolor)")
     return "\n".join(out)

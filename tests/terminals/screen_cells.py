@@ -72,14 +72,25 @@ class Grid:
     @staticmethod
     def find(image):
         """From the shell page: reverse-video cells at row 1 column 1 and at row 25 column 80,
-        the window's ground everywhere around them."""
+        the window's ground everywhere around them. A window's own bars (a toolbar above, a
+        scroll bar beside) are passed over: each row's first pixel off the ground is tried in
+        turn until one starts such a grid."""
         p = packed(image)
         ground = mode(p)
         ys, xs = np.nonzero(p != ground)
         if len(ys) == 0:
             raise ValueError("the window is blank")
-        first = np.lexsort((xs, ys))[0]
-        y0, x0 = int(ys[first]), int(xs[first])
+        tried = []
+        for y in np.unique(ys)[:200]:
+            x = int(xs[ys == y].min())
+            try:
+                return Grid._from_corner(p, int(y), x)
+            except ValueError as e:
+                tried.append(str(e))
+        raise ValueError(tried[0])
+
+    @staticmethod
+    def _from_corner(p, y0, x0):
         block = p[y0, x0]
         x1 = x0
         while x1 + 1 < p.shape[1] and p[y0, x1 + 1] == block:

@@ -13,6 +13,7 @@ same n appended to the file "events". Every wait has a deadline.
 import fcntl
 import json
 import os
+import re
 import select
 import struct
 import subprocess
@@ -65,6 +66,11 @@ class Raw:
         termios.tcsetattr(tty_fd, termios.TCSANOW, self.saved)
 
 
+# DA1's answer, which ends a terminal's answers to the questions before it.
+DA1_ANSWER = re.compile(rb"\x1b\[\?[0-9;]*c$")
+ASK_DEADLINE = 3
+
+
 def read_until(stop, deadline_s):
     data = b""
     deadline = time.monotonic() + deadline_s
@@ -112,6 +118,16 @@ def step(n, cmd):
             # the cursor back where the page put it: the report may come from a multiplexer
             write_all(b"\x1b[12;1H")
         emit(n, ok=ok, reply=reply.decode("latin-1"))
+    elif op == "ask":
+        # The questions, then whatever comes back until DA1's answer ends it (CSI ? ... c),
+        # or the deadline: a terminal that answers nothing says so by the empty reply.
+        with Raw():
+            write_all(bytes.fromhex(cmd["questions"]))
+            reply, ok = b"", True
+            while ok and not DA1_ANSWER.search(reply):
+                more, ok = read_until(b"c", ASK_DEADLINE)
+                reply += more + (b"c" if ok else b"")
+        emit(n, reply=reply.decode("latin-1"), complete=ok)
     elif op == "stty":
         out = subprocess.run(["stty", "-g"], stdin=tty_fd, capture_output=True, text=True)
         emit(n, stty=out.stdout.strip(), rc=out.returncode)
