@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -125,6 +126,25 @@ TEST(TerminalAnswers, EachTerminalIsDrawnAsItAnswered) {
         EXPECT_EQ(t.raw_output().find("\x1b[2 q", before_exit) != std::string::npos, c.shapes);
         EXPECT_TRUE(testing::same_settings(t.settings(), t.settings_before()));
     }
+}
+
+// The signal ending is made before any answer; once the answers change the cursor's reset, a
+// SIGTERM gives back the shape the terminal reported, as the exit does.
+TEST(TerminalAnswers, SignalEndingGivesBackTheReportedShape) {
+    PtyTerminal t(QAVWORDS_PATH, terminal("mlterm"));
+    first_frame_unanswered(t, false);
+    t.send(mlterm_answers);
+    ASSERT_TRUE(t.wait_until([&] { return t.cursor_shape() == underline; }));
+    t.send("1");  // a frame after the answers, so the ending is made again for it
+    ASSERT_TRUE(t.wait_until([&] { return t.row(24).find("1") != std::string::npos; }));
+    const std::size_t before_signal = t.raw_output().size();
+    t.signal(SIGTERM);
+    const int status = t.wait_exit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    t.settle(50ms);
+    EXPECT_NE(t.raw_output().find("\x1b[2 q", before_signal), std::string::npos)
+        << "the reported shape was not given back";
+    EXPECT_TRUE(testing::same_settings(t.settings(), t.settings_before()));
 }
 
 // Answers 300 ms late: the first frame is on time in the description's colours, nothing is
