@@ -8,6 +8,7 @@
 #include "core/cell_frame.h"
 #include "core/clock.h"
 #include "core/key.h"
+#include "core/pointer_targets.h"
 #include "core/terminal.h"
 #include "core/terminal_abilities.h"
 
@@ -86,6 +87,10 @@ class Host {
     // The oldest key typed, without waiting; no key when none is waiting. Ctrl+Break comes
     // as ctrl_break_key (core/key_record.h).
     virtual Key take_key() { return {}; }
+
+    // Where a click or a tap chooses something now: the menu entries on the screen, or any
+    // key while the program waits for one. A host with a pointer of its own acts on it.
+    virtual void set_pointer_targets(const PointerTargets& targets) { (void)targets; }
 };
 
 }  // namespace qav
