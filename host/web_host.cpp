@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/cp437.h"
 #include "core/key_record.h"
@@ -18,6 +19,7 @@ void qav_web_wait(int timeout_ms);
 void qav_web_local_time(int* fields);
 void qav_web_exit(int code);
 int qav_web_program(char* into, int max);
+void qav_web_pointer_targets(const int* entries, int count, int any_key);
 }
 
 namespace qav {
@@ -68,6 +70,18 @@ Key WebHost::take_key() {
             return Key::character(*code);
         }
     }
+}
+
+void WebHost::set_pointer_targets(const PointerTargets& targets) {
+    // Four numbers an entry (row, first and last column, the entry's number), read by the page
+    // before this call returns; the page judges each click against the latest of these.
+    static std::vector<int> fields;
+    fields.clear();
+    for (const PointerTarget& t : targets.entries) {
+        fields.insert(fields.end(), {t.row, t.first_column, t.last_column, t.number});
+    }
+    qav_web_pointer_targets(fields.data(), static_cast<int>(targets.entries.size()),
+                            targets.any_key ? 1 : 0);
 }
 
 ReadStatus WebHost::read_input(std::string& into, std::size_t max) {

@@ -36,6 +36,8 @@ class WebHost final : public Host {
     void draw_cells(const CellUpdate& update) override;
     bool gives_keys() const override { return true; }
     Key take_key() override;
+    // The page acts on clicks and taps itself: it is told where they choose something.
+    void set_pointer_targets(const PointerTargets& targets) override;
 };
 
 }  // namespace qav

@@ -464,6 +464,76 @@ class Connection {
   }
 }
 
+// ---- The pointer: a click or a tap on a menu entry types its number and Enter ----
+
+// About the double-click time that desktops default to: a press this soon after the one before
+// is the second of a double click, and must not act on the page that the first one opened.
+const DOUBLE_CLICK_MS = 500;
+
+// Where a click chooses something, as the program said last: its menu entries (a row, the
+// first and last column, the number typed), or any key while it waits for one.
+class Pointer {
+  constructor(rows) {
+    this.rows = rows;
+    this.entries = [];
+    this.anyKey = false;
+    this.press = null;
+    this.lastPress = -Infinity;
+  }
+
+  set(entries, anyKey) {
+    this.entries = entries;
+    this.anyKey = anyKey;
+  }
+
+  // The screen's cell under an event, rows and columns from 1; null off the screen.
+  cellAt(e) {
+    const box = this.rows.getBoundingClientRect();
+    const column = Math.floor((e.clientX - box.left) / (box.width / COLUMNS)) + 1;
+    const row = Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1;
+    return row >= 1 && row <= ROWS && column >= 1 && column <= COLUMNS ? { row, column } : null;
+  }
+
+  // What a click there types, as the keys' codes; null where it chooses nothing.
+  keysAt(e) {
+    const cell = this.cellAt(e);
+    if (!cell) return null;
+    if (this.anyKey) return [13];
+    const entry = this.entries.find((t) => t.row === cell.row && cell.column >= t.first &&
+                                           cell.column <= t.last);
+    return entry ? [...`${entry.number}\r`].map((c) => c.charCodeAt(0)) : null;
+  }
+
+  // A press of the primary button, or a touch: what a click that began here would type.
+  pressed(e) {
+    const repeated = e.timeStamp - this.lastPress < DOUBLE_CLICK_MS || e.detail > 1;
+    this.lastPress = e.timeStamp;
+    this.press = e.isPrimary && e.button === 0 && !repeated
+      ? { keys: this.keysAt(e), touch: e.pointerType !== 'mouse', x: e.clientX, y: e.clientY }
+      : null;
+  }
+
+  // The click that ends a press: what it types, or null. The press and the release must be on
+  // the same target, without a drag between them (a drag selects text): the pointer stays
+  // within half a cell of where it was pressed.
+  clicked(e) {
+    const press = this.press;
+    this.press = null;
+    if (!press?.keys || e.detail > 1) return null;
+    const box = this.rows.getBoundingClientRect();
+    if (Math.abs(e.clientX - press.x) > box.width / COLUMNS / 2 ||
+        Math.abs(e.clientY - press.y) > box.height / ROWS / 2) return null;
+    const keys = this.keysAt(e);
+    if (keys?.join() !== press.keys.join()) return null;
+    return { keys, touch: press.touch };
+  }
+
+  forget() {
+    this.set([], false);
+    this.press = null;
+  }
+}
+
 // ---- The page ----
 
 // What can wait until the first screen is painted.
@@ -492,66 +562,57 @@ function disableBar() {
   for (const b of [...keyButtons, $('sound')]) b.disabled = true;
 }
 
-async function main() {
-  if (!program) {
-    status.textContent = `There is no program ${shortened(asked)} on this disk.`;
-    disableBar();
-    return;
-  }
-  document.title = `${program} - QAV's Papertrove`;
-  // Opened as a file (the page's first script has said so): nothing can start.
-  if (location.protocol === 'file:') return;
-  // The program's code, asked for and compiled from the page's head on, and its glue code,
-  // which the site build put into this script's module.
-  const compiledCode = globalThis.qavProgramCode;
-  const createProgram = globalThis.qavCreateProgram;
-
+// The screen, its size, its bell, its pointer and the text box that mirrors the entry line.
+function makeScreen() {
   const room = $('screen');
-  const copy = early.copy;
-  const screen = new Screen($('rows'), early.cursor, $('said'), copy);
+  const screen = new Screen($('rows'), early.cursor, $('said'), early.copy);
   const fit = new Fit(room, $('frame'), $('rows'), screen);
   const speaker = new Speaker($('sound'));
+  const pointer = new Pointer($('rows'));
   qav.rows = () => screen.rowsText();
-
-  // Keys typed before the program is started wait for it.
-  let connection = null;
-  const typedAhead = [];
-  const ended = () => {
-    for (const b of keyButtons) b.disabled = true;
-    again.hidden = false;
-  };
-
-  // Each frame: the rows, the entry line's text box, the bell, the view of a short window.
-  const host = {
-    draw(text, attributes, changed, row, column, shape, bells) {
-      if (firstFrame) fit.fitBeforeFirstFrame();
-      screen.draw(text, attributes, changed, row, column, shape);
-      mirrorEntry();
-      if (bells) speaker.ring();
-      fit.keepInView();
-      frameShown();
-    },
-  };
+  qav.pointerTargets = () => ({ entries: pointer.entries, anyKey: pointer.anyKey });
 
   // The text box holds the entry line, the caret where the cursor is, so that a screen
   // reader says the line and the moves in it; an input method writes there too. Brought up to
   // date once per painted frame: placing a caret costs a layout of its own.
-  let composing = false;
+  const view = { room, screen, fit, speaker, pointer, composing: false };
   let mirrorPending = false;
-  const mirrorEntry = () => {
+  view.mirrorEntry = () => {
     if (mirrorPending) return;
     mirrorPending = true;
     requestAnimationFrame(() => {
       mirrorPending = false;
       const { cursorRow: row, cursorColumn: column, cursorShape: shape } = screen;
       entry.style.transform = `translateY(${(row - 1) * 100}%)`;
-      if (composing) return;
+      if (view.composing) return;
       const value = shape ? screen.text[row - 1].trimEnd() : '';
       if (entry.value !== value) entry.value = value;
       if (document.activeElement === entry) entry.setSelectionRange(column - 1, column - 1);
     });
   };
+  // Each frame: the rows, the entry line's text box, the bell, the view of a short window.
+  view.draw = (text, attributes, changed, row, column, shape, bells) => {
+    if (firstFrame) fit.fitBeforeFirstFrame();
+    screen.draw(text, attributes, changed, row, column, shape);
+    view.mirrorEntry();
+    if (bells) speaker.ring();
+    fit.keepInView();
+    frameShown();
+  };
+  return view;
+}
 
+// Starts the program, and starts it again; keys typed before it has started wait for it.
+function makeLauncher(view) {
+  const createProgram = globalThis.qavCreateProgram;
+  const { screen, pointer } = view;
+  let connection = null;
+  const typedAhead = [];
+  const ended = () => {
+    pointer.forget();
+    for (const b of keyButtons) b.disabled = true;
+    again.hidden = false;
+  };
   const launch = (compiled, restart) => {
     connection = new Connection((code) => {
       qav.exitCode = code;
@@ -567,15 +628,17 @@ async function main() {
     // Started again: the screen as a new program finds it.
     if (restart) {
       screen.clear();
+      pointer.forget();
       entry.focus();
     }
     return createProgram({
       program,
       screen: {
-        draw: host.draw,
+        draw: view.draw,
         readKey: () => connection.readKey(),
         wait: (timeoutMs, wakeUp) => connection.wait(timeoutMs, wakeUp),
         exit: (code) => connection.exit(code),
+        pointerTargets: (entries, anyKey) => pointer.set(entries, anyKey),
       },
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
@@ -589,14 +652,21 @@ async function main() {
       },
     });
   };
-
   const type = (key) => {
-    speaker.keyed = true;
+    view.speaker.keyed = true;
     if (connection) connection.type(key);
     else typedAhead.push(key);
   };
+  const paste = (keys) => {
+    view.speaker.keyed = true;
+    connection?.paste(keys);
+  };
+  return { launch, type, paste };
+}
 
-  // Keys typed on the screen, or on the page outside the bar (after selecting some text).
+// Keys typed on the screen, an input method's and a phone keyboard's text, and pastes.
+function listenForKeys(view, { type, paste }) {
+  const { room } = view;
   const onKey = (e) => {
     if (e.key === 'F6' && !e.ctrlKey && !e.altKey && !e.metaKey) {
       if (!e.shiftKey) {
@@ -625,37 +695,54 @@ async function main() {
     onKey(e);
   });
 
+  const restoreEntry = view.mirrorEntry;
   // Input methods and phone keyboards: what they write into the text box is typed.
-  entry.addEventListener('compositionstart', () => { composing = true; });
+  entry.addEventListener('compositionstart', () => { view.composing = true; });
   entry.addEventListener('compositionend', (e) => {
-    composing = false;
+    view.composing = false;
     for (const key of textKeys(e.data ?? '', [])) type(key);
     restoreEntry();
   });
   entry.addEventListener('input', (e) => {
-    if (composing || e.isComposing) return;
+    if (view.composing || e.isComposing) return;
     if (e.inputType === 'deleteContentBackward') type(8);
     else if (e.inputType === 'deleteContentForward') type(-83);
     else if (e.inputType === 'insertLineBreak') type(13);
     else for (const key of textKeys(e.data ?? '', [])) type(key);
     restoreEntry();
   });
-  const restoreEntry = mirrorEntry;
   // A paste of any length is typed in as keys.
   document.addEventListener('paste', (e) => {
     if (e.target !== entry && e.target !== document.body && !room.contains(e.target)) return;
     e.preventDefault();
-    speaker.keyed = true;
-    connection?.paste(textKeys(e.clipboardData?.getData('text/plain') ?? '', []));
+    paste(textKeys(e.clipboardData?.getData('text/plain') ?? '', []));
   });
+}
 
-  // A tap or a click on the screen brings the keys there (and a phone's keyboard up), unless
-  // it selected text to copy.
-  room.addEventListener('click', () => {
+// Clicks and taps on the screen. One on a menu entry, or anywhere while the program waits for
+// any key, types what the program said it stands for. A tap that acts leaves the focus where it
+// is, so that a phone's keyboard does not come up for it; any other click or tap brings the
+// keys to the screen (and the keyboard up), unless it selected text to copy.
+function listenForPointer(view, { type }) {
+  const { room, pointer } = view;
+  room.addEventListener('pointerdown', (e) => pointer.pressed(e));
+  room.addEventListener('click', (e) => {
+    const click = pointer.clicked(e);
+    if (click) {
+      for (const key of click.keys) type(key);
+      if (click.touch) return;
+    }
     if (document.getSelection()?.isCollapsed !== false) entry.focus({ preventScroll: true });
   });
+  // The mouse shows where a click would choose something.
+  room.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'mouse') room.classList.toggle('chooses', !!pointer.keysAt(e));
+  });
+}
+
+// The bar's buttons for the keys that the browser keeps; the screen keeps the focus.
+function listenOnBar({ type }) {
   for (const [button, key] of [[$('labels'), CTRL_T], [$('break'), CTRL_C]]) {
-    // The screen keeps the focus.
     button.addEventListener('mousedown', (e) => e.preventDefault());
     button.addEventListener('click', () => {
       type(key);
@@ -663,24 +750,44 @@ async function main() {
     });
   }
   $('sound').addEventListener('mousedown', (e) => e.preventDefault());
+}
+
+async function main() {
+  if (!program) {
+    status.textContent = `There is no program ${shortened(asked)} on this disk.`;
+    disableBar();
+    return;
+  }
+  document.title = `${program} - QAV's Papertrove`;
+  // Opened as a file (the page's first script has said so): nothing can start.
+  if (location.protocol === 'file:') return;
+  // The program's code, asked for and compiled from the page's head on; its glue code is in
+  // this script's module (the site build put it there).
+  const compiledCode = globalThis.qavProgramCode;
+  const view = makeScreen();
+  // Keys are taken from now on; those typed before the program has started wait for it.
+  const launcher = makeLauncher(view);
+  listenForKeys(view, launcher);
+  listenForPointer(view, launcher);
+  listenOnBar(launcher);
 
   afterFirstPaint.push(() => {
     $('frame').append(entry);
-    speaker.load();
+    view.speaker.load();
     if (qav.exitCode === null && document.activeElement === document.body) {
       entry.focus({ preventScroll: true });
-      restoreEntry();
+      view.mirrorEntry();
     }
   });
   const compiled = await compiledCode;
   // The copy of the first screen is painted, in its font, before the program's start takes
   // the thread.
-  if (copy) {
+  if (early.copy) {
     await document.fonts.load(`16px ${getComputedStyle($('rows')).fontFamily}`).catch(() => {});
     await new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
   }
-  again.addEventListener('click', () => launch(compiled, true));
-  await launch(compiled, false);
+  again.addEventListener('click', () => launcher.launch(compiled, true));
+  await launcher.launch(compiled, false);
 }
 
 main().catch((e) => {
