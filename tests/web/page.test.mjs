@@ -395,7 +395,7 @@ describe('the page', () => {
       });
       const before = await page.evaluate(() => window.qav.keysRead);
       const screen = await rows(page);
-      for (const key of ['F1', 'F3', 'F5', 'F7', 'F10', 'F11', 'F12', 'Shift+F5', 'Control+F5',
+      for (const key of ['F5', 'F11', 'F12', 'Shift+F5', 'Control+F5', 'Control+F4', 'Alt+F7',
                          'Alt+ArrowLeft', 'Alt+ArrowRight', 'Control+PageDown',
                          'Control+PageUp', 'Control+Shift+KeyI', 'Control+KeyL', 'Alt+Digit1',
                          'Control+Digit1', 'Control+Minus', 'Shift+Tab']) {

@@ -316,6 +316,8 @@ const KEYS = {
   PageDown: [-81, -81],
   Insert: [-82],
   Delete: [-83],
+  // The programs' function keys; F5 and F6 (the bar), F11 and F12 are the browser's.
+  F1: [-59], F2: [-60], F3: [-61], F4: [-62], F7: [-65], F8: [-66], F9: [-67], F10: [-68],
   // Ctrl+Break, as the browser names it; the host's number for it.
   Cancel: [undefined, undefined, -256],
   Pause: [undefined, undefined, -256],
