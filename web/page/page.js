@@ -178,11 +178,20 @@ class Fit {
     this.size = 0;
     this.width = 0;
     this.height = 0;
-    // Told after each layout: the size is set before the paint, and no layout is forced.
+    // Told after each layout: the size is set before the paint, and no layout is forced. A
+    // correction of the rows' own size waits for the next frame: made at once, it would change
+    // what was just observed, in the same round, which the browser reports as an error (a
+    // resize observer loop) and delivers only a frame later anyway.
+    this.checking = 0;
     const observer = new ResizeObserver((entries) => {
       for (const { target, contentRect } of entries) {
-        if (target === room) this.fit(contentRect.width, contentRect.height);
-        else this.check(contentRect.width, contentRect.height);
+        if (target === room) {
+          this.fit(contentRect.width, contentRect.height);
+        } else {
+          const { width, height } = contentRect;
+          cancelAnimationFrame(this.checking);
+          this.checking = requestAnimationFrame(() => this.check(width, height));
+        }
       }
     });
     observer.observe(room);
