@@ -57,12 +57,12 @@ void WebHost::draw_cells(const CellUpdate& update) {
 
 // The page hands over a typed key as one number: a character as its code point (the PC's own
 // codes below 32: Enter, Esc, Ctrl with a letter), an extended key as minus its scan code,
-// Ctrl+Break (scan code 0) as -256, and 0 when no key waits.
+// Ctrl+Break as web_break_key, and 0 when no key waits.
 Key WebHost::take_key() {
     for (;;) {
         const int typed = qav_web_read_key();
         if (typed == 0) return {};
-        if (typed == -256) return ctrl_break_key;
+        if (typed == web_break_key) return ctrl_break_key;
         if (typed < 0) return Key::extended(static_cast<std::uint8_t>(-typed));
         if (typed < 32) return Key::character(static_cast<std::uint8_t>(typed));
         // A character the code page has no glyph for cannot be typed on the PC: passed over.

@@ -7,6 +7,10 @@
 
 namespace qav {
 
+// The number the page hands over for Ctrl+Break (scan code 0, which minus its scan code cannot
+// tell apart from no key); the site build gives the page this same number.
+inline constexpr int web_break_key = -256;
+
 // The program the page asked for, by its DOS name, as the page gave it.
 std::string_view web_program_name();
 

@@ -309,32 +309,11 @@ class Speaker {
 
 // What a key gives alone, with Shift, with Ctrl and with Alt: a character code, or minus the
 // scan code of an extended key. Missing: the browser keeps the key (the programs ignore it, or
-// only refuse it where the browser gives it a meaning).
-const KEYS = {
-  Enter: [13, 13],
-  Backspace: [8, 8, 0x2302],  // Ctrl+Backspace is code 127, the house glyph
-  Tab: [9],                   // Shift+Tab takes the focus back, as everywhere on the web
-  Escape: [27, 27],
-  ArrowLeft: [-75, -75, -115],
-  ArrowRight: [-77, -77, -116],
-  ArrowUp: [-72, -72],
-  ArrowDown: [-80, -80],
-  Home: [-71, -71, -119],
-  End: [-79, -79, -117],
-  PageUp: [-73, -73],
-  PageDown: [-81, -81],
-  Insert: [-82],
-  Delete: [-83],
-  // The programs' function keys; F5 and F6 (the bar), F11 and F12 are the browser's.
-  F1: [-59], F2: [-60], F3: [-61], F4: [-62], F7: [-65], F8: [-66], F9: [-67], F10: [-68],
-  // Ctrl+Break, as the browser names it; the host's number for it.
-  Cancel: [undefined, undefined, -256],
-  Pause: [undefined, undefined, -256],
-};
-// Alt with a letter: the PC's scan code by the key's place on the keyboard.
-const ALT_LETTERS = Object.fromEntries(
-  [['QWERTYUIOP', 16], ['ASDFGHJKL', 30], ['ZXCVBNM', 44]].flatMap(
-    ([row, first]) => [...row].map((letter, i) => [`Key${letter}`, -(first + i)])));
+// only refuse it where the browser gives it a meaning). The table, Alt with a letter by the
+// key's place on the keyboard and the break's number come from the programs' own C++: the
+// site build defines PAGE_TABLES before this script.
+const KEYS = PAGE_TABLES.keys;
+const ALT_LETTERS = PAGE_TABLES.altLetters;
 // Ctrl with these gives their control codes; the browser keeps the others (Ctrl+digits and
 // Ctrl+- choose tabs and zoom, and the programs only refuse them).
 const CTRL_PUNCTUATION = { '[': 27, '\\': 28, ']': 29 };
