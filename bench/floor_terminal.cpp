@@ -4,16 +4,12 @@
 #include <climits>
 #include <cstdlib>
 
-#include "core/cp437.h"
+#include "core/screen/cp437.h"
+#include "core/screen/palette.h"
 
 namespace qav::bench::floor {
 
 namespace {
-
-constexpr std::array<int, 8> cga_to_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<std::uint32_t, 16> cga_rgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 void write_counted(std::string& out, int n, char final) {
     out += "\x1b[";

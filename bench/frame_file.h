@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 
 namespace qav::bench {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/frame_writer.h"
-#include "core/text_screen.h"
+#include "core/screen/text_screen.h"
+#include "core/terminal/frame_writer.h"
 #include "framework/menu.h"
 #include "framework/page.h"
 #include "runtime/console.h"
@@ -83,7 +83,8 @@ BENCHMARK(BM_TextScreenPrintScreenColorsMenu)->MinTime(0.3);
 
 // Alternates between two frames, so every render is a diff of one to the other.
 void render_toggle(benchmark::State& state, const Frame& a, const Frame& b) {
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     writer.render(a, TerminalSize{});
     bool to_b = true;
     std::size_t bytes = 0;

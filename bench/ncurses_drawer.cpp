@@ -20,8 +20,8 @@
 #include <string>
 
 #include "bench/frame_file.h"
-#include "core/control_sequences.h"
-#include "core/cp437.h"
+#include "core/screen/cp437.h"
+#include "core/terminal/control_sequences.h"
 
 namespace {
 

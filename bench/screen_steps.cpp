@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/cp437.h"
+#include "core/screen/cp437.h"
 #include "framework/page.h"
 
 namespace qav::bench {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "bench/process.h"
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 #include "tests/support/pty_terminal.h"
 
 namespace qav::bench {

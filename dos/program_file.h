@@ -29,21 +29,25 @@ namespace qav {
 // - The length limit applies to the whole completed name, "C:\" and any added ".EXE"
 //   included: at most 128 characters when ".EXE" was added, 129 otherwise.
 struct NameResult {
-    std::string completed;  // e.g. "C:\QAVCOLD.EXE"; empty when !ok
-    ErrorCode error;        // BadFileName or DeviceUnavailable; meaningless when ok
+    std::string completed;   // e.g. "C:\QAVCOLD.EXE"; empty when !ok
+    std::string as_written;  // the same name in the case it was written in, "C:\QAVCOLD.exe"
+    ErrorCode error;         // BadFileName or DeviceUnavailable; meaningless when ok
     bool ok;
 };
 NameResult complete_program_name(std::string_view name);
 
 // Finds the host file for a completed name below working_directory (the host's C:\). Each
-// component is matched in its directory: the exact name, else a case-insensitive match
-// (ASCII only; among several, the byte-wise smallest), else for a last component ending in
-// ".EXE" the same base name without extension, matched the same way. Components before the
-// last match directories only; the last matches what execve could run, a regular file or a
-// link to one. Anything else of the name (a directory, a link that leads nowhere, a pipe) is
-// passed over to the next candidate; it is "Path/File access error" only when no candidate
-// is a program. Missing files and directories are "File not found"; a directory that cannot
-// be searched gives the mapped error of file_error().
+// component is matched in its directory: the name as written (as_written, the completed
+// name itself when empty), else the upper-cased name, else a case-insensitive match among
+// the directory's entries (ASCII only; among several, the byte-wise smallest), else for a
+// last component ending in ".EXE" the same base name without extension, matched the same
+// way. The two names tried before the listing need only a directory that can be searched: in
+// one that cannot be read (mode 0111) a program named as the menu writes it is still found.
+// Components before the last match directories only; the last matches what execve could run, a
+// regular file or a link to one. Anything else of the name (a directory, a link that leads nowhere,
+// a pipe) is passed over to the next candidate; it is "Path/File access error" only when no
+// candidate is a program. Missing files and directories are "File not found"; a directory that
+// cannot be searched gives the mapped error of file_error().
 //
 // On Windows, where names have no case, the completed name is the host path below the
 // working directory as it stands: a directory there is "Path/File access error", and
@@ -54,7 +58,8 @@ struct Located {
     ErrorCode error;        // meaningless when ok
     bool ok;
 };
-Located locate_program(std::string_view completed, const std::string& working_directory);
+Located locate_program(std::string_view completed, const std::string& working_directory,
+                       std::string_view as_written = {});
 
 // What a failed open or read of a program file means to the user, by errno (POSIX hosts;
 // dos/windows_errors.h has the same for Windows' error numbers).

@@ -78,12 +78,20 @@ bool acceptable(const std::string& path, bool want_directory, Match& match) {
     return false;
 }
 
-Match match_entry(const std::string& directory, std::string_view name, bool want_directory) {
+// The names a component is tried by before the directory is listed: as written, then as DOS
+// upper-cases it. Both need only the search (execute) right on the directory; the listing
+// needs the read right as well.
+Match match_entry(const std::string& directory, std::string_view written, std::string_view name,
+                  bool want_directory) {
     Match match{{}, 0, false};
-    std::string wanted(name);
-    if (acceptable(directory + "/" + wanted, want_directory, match)) {
-        match.name = wanted;
-        return match;
+    const std::string wanted(name);
+    for (const std::string& direct : {std::string(written), wanted}) {
+        if (acceptable(directory + "/" + direct, want_directory, match)) {
+            match.name = direct;
+            match.failure = 0;
+            return match;
+        }
+        if (written == name) break;
     }
     std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
     if (!dir) {
@@ -95,7 +103,8 @@ Match match_entry(const std::string& directory, std::string_view name, bool want
     std::optional<std::string> best;
     while (const dirent* entry = readdir(dir.get())) {
         std::string_view candidate = entry->d_name;
-        if (candidate == wanted || !equal_ignoring_case(candidate, wanted)) continue;
+        if (candidate == wanted || candidate == written || !equal_ignoring_case(candidate, wanted))
+            continue;
         if (best && candidate >= *best) continue;
         Match ignored{{}, 0, false};
         if (acceptable(directory + "/" + std::string(candidate), want_directory, ignored)) {
@@ -124,19 +133,29 @@ Located not_located(ErrorCode code) {
 Inspected not_inspected(ErrorCode code) {
     return Inspected{code, false, false, 0};
 }
+
+std::vector<std::string_view> split_components(std::string_view path) {
+    std::vector<std::string_view> components;
+    for (;;) {
+        const std::size_t end = path.find('\\');
+        components.push_back(path.substr(0, end));
+        if (end == std::string_view::npos) return components;
+        path.remove_prefix(end + 1);
+    }
+}
 }  // namespace
 
-Located locate_program(std::string_view completed, const std::string& working_directory) {
+Located locate_program(std::string_view completed, const std::string& working_directory,
+                       std::string_view as_written) {
     if (completed.size() < 3 || ascii_upper(completed[0]) != 'C' || completed[1] != ':' ||
         completed[2] != '\\') {
         return not_located(ErrorCode::FileNotFound);
     }
-    std::vector<std::string_view> components;
-    for (std::string_view rest = completed.substr(3);;) {
-        const std::size_t end = rest.find('\\');
-        components.push_back(rest.substr(0, end));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
+    const std::vector<std::string_view> components = split_components(completed.substr(3));
+    // A spelling that is not the same name component for component is not the name.
+    std::vector<std::string_view> written = components;
+    if (as_written.size() == completed.size() && equal_ignoring_case(as_written, completed)) {
+        written = split_components(as_written.substr(3));
     }
 
     std::string host_path = working_directory.empty() ? "." : working_directory;
@@ -144,12 +163,13 @@ Located locate_program(std::string_view completed, const std::string& working_di
         const std::string_view component = components[i];
         if (component.empty()) return not_located(ErrorCode::FileNotFound);
         const bool last = i + 1 == components.size();
-        Match match = match_entry(host_path, component, !last);
+        Match match = match_entry(host_path, written[i], component, !last);
         if (match.name.empty() && last && ends_with_ignoring_case(component, kExe) &&
             component.size() > kExe.size()) {
             const Match earlier = match;
-            match =
-                match_entry(host_path, component.substr(0, component.size() - kExe.size()), false);
+            const std::size_t bare = component.size() - kExe.size();
+            match = match_entry(host_path, written[i].substr(0, bare), component.substr(0, bare),
+                                false);
             if (match.failure == 0) match.failure = earlier.failure;
             match.passed_over = match.passed_over || earlier.passed_over;
         }

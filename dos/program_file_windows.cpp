@@ -51,7 +51,9 @@ struct Handle {
 
 }  // namespace
 
-Located locate_program(std::string_view completed, const std::string& working_directory) {
+// Names have no case here: the spelling as written finds the same file as the completed one.
+Located locate_program(std::string_view completed, const std::string& working_directory,
+                       std::string_view /*as_written*/) {
     if (completed.size() < 4 || ascii_upper(completed[0]) != 'C' || completed[1] != ':' ||
         completed[2] != '\\') {
         return not_located(ErrorCode::FileNotFound);

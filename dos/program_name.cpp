@@ -36,7 +36,7 @@ bool is_refused_character(char c) {
 }
 
 NameResult refuse(ErrorCode code) {
-    return NameResult{{}, code, false};
+    return NameResult{{}, {}, code, false};
 }
 
 struct FittedComponent {
@@ -113,15 +113,19 @@ NameResult complete_program_name(std::string_view name) {
     }
 
     // The current directory of C: is its root, so a relative name starts there as well.
+    // Each component twice: upper-cased, as DOS names it, and with the case it was written in,
+    // fitted the same way, so the two always stand for the same characters.
     std::vector<std::string> directories;
+    std::vector<std::string> written_directories;
     if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
 
     bool has_extension = false;
     for (;;) {
         std::size_t end = 0;
         while (end < rest.size() && !is_separator(rest[end])) ++end;
+        const std::string_view written(rest.substr(0, end));
         std::string component;
-        for (char c : rest.substr(0, end)) component += ascii_upper(c);
+        for (char c : written) component += ascii_upper(c);
         const bool last = end == rest.size();
         if (!last) rest.remove_prefix(end + 1);
 
@@ -133,24 +137,31 @@ NameResult complete_program_name(std::string_view name) {
         } else if (component == "..") {
             if (directories.empty()) return refuse(ErrorCode::BadFileName);
             directories.pop_back();
+            written_directories.pop_back();
         } else {
             std::optional<FittedComponent> fitted = fit_component(component);
             if (!fitted) return refuse(ErrorCode::BadFileName);
             directories.push_back(std::move(fitted->text));
+            written_directories.push_back(fit_component(written)->text);
             has_extension = fitted->has_extension;
         }
         if (last) break;
     }
 
     std::string completed = "C:";
-    for (const std::string& component : directories) completed += "\\" + component;
+    std::string as_written = "C:";
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+        completed += "\\" + directories[i];
+        as_written += "\\" + written_directories[i];
+    }
     std::size_t limit = kMaxNameLength;
     if (!has_extension) {
         completed += kExe;
+        as_written += kExe;
         limit = kMaxNameLengthWithExe;
     }
     if (completed.size() > limit) return refuse(ErrorCode::BadFileName);
-    return NameResult{std::move(completed), ErrorCode{}, true};
+    return NameResult{std::move(completed), std::move(as_written), ErrorCode{}, true};
 }
 Inspected inspect_header(const unsigned char* header, std::size_t count, std::uintmax_t file_size) {
     if (count >= 2 && header[0] == 'M' && header[1] == 'Z') {

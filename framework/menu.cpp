@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/std_compat.h"
+#include "core/toolchain/std_compat.h"
 #include "runtime/console.h"
 #include "runtime/number_entry.h"
 #include "runtime/program_control.h"

@@ -1,15 +1,26 @@
 #include "host/console_modes.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/screen/palette.h"
+
 namespace qav {
 
 namespace {
 
 // The 16 colours of the PC's colour text modes, as COLORREF (0x00BBGGRR). The console's
-// attribute bits are the PC's own, so index i is PC colour i; brown is AA5500, not yellow.
-constexpr COLORREF pc_colours[16] = {
-    0x000000, 0xAA0000, 0x00AA00, 0xAAAA00, 0x0000AA, 0xAA00AA, 0x0055AA, 0xAAAAAA,
-    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
-};
+// attribute bits are the PC's own, so index i is PC colour i.
+constexpr std::array<COLORREF, 16> pc_colours = [] {
+    std::array<COLORREF, 16> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint32_t rgb = cga_rgb[i];
+        table[i] = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    }
+    return table;
+}();
+static_assert(pc_colours[6] == 0x0055AA, "brown, as COLORREF");
 
 // Raw keys: every key a record, Ctrl+C among them; size changes reported; QuickEdit off, so
 // that a click does not freeze the output while text is marked.
@@ -35,7 +46,7 @@ ConsoleModes::ConsoleModes(HANDLE input, HANDLE output) : input_(input), output_
         for (int i = 0; i < 16; ++i) colours_[i] = info.ColorTable[i];
         attributes_ = info.wAttributes;
         colours_saved_ = true;
-        set_colour_table(pc_colours, attributes_);
+        set_colour_table(pc_colours.data(), attributes_);
     }
 }
 

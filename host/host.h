@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cell_frame.h"
-#include "core/clock.h"
-#include "core/key.h"
-#include "core/pointer_targets.h"
-#include "core/terminal.h"
-#include "core/terminal_abilities.h"
+#include "core/clock/clock.h"
+#include "core/keys/key.h"
+#include "core/screen/cell_frame.h"
+#include "core/screen/pointer_targets.h"
+#include "core/screen/terminal.h"
+#include "core/terminal/terminal_abilities.h"
 
 namespace qav {
 
@@ -85,7 +85,7 @@ class Host {
     // bytes for a terminal's key decoder; read_input then serves only a redirected input.
     virtual bool gives_keys() const { return false; }
     // The oldest key typed, without waiting; no key when none is waiting. Ctrl+Break comes
-    // as ctrl_break_key (core/key_record.h).
+    // as ctrl_break_key (core/keys/key_record.h).
     virtual Key take_key() { return {}; }
 
     // Where a click or a tap chooses something now: the menu entries on the screen, or any

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/key_path.h"
+#include "core/toolchain/key_path.h"
 #include "host/terminal_description.h"
 #include "host/terminal_guard.h"
 

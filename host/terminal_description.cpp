@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/control_sequences.h"
+#include "core/terminal/control_sequences.h"
 
 // Last: the description's capability names are macros there.
 #include <term.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/terminal_abilities.h"
+#include "core/terminal/terminal_abilities.h"
 
 namespace qav {
 

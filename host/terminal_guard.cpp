@@ -15,8 +15,8 @@
 #include <exception>
 #include <iterator>
 
-#include "core/control_sequences.h"
-#include "core/key_path.h"
+#include "core/terminal/control_sequences.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav::terminal_guard {
 

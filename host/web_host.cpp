@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/cp437.h"
-#include "core/key_record.h"
+#include "core/keys/key_record.h"
+#include "core/screen/cp437.h"
 
 // The page's half of the host, in web_host.js.
 extern "C" {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cp437.h"
+#include "core/screen/cp437.h"
 
 namespace qav {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/key_record.h"
+#include "core/keys/key_record.h"
 #include "host/console_modes.h"
 #include "host/host.h"
 

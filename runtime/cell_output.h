@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cell_frame.h"
+#include "core/screen/cell_frame.h"
 #include "runtime/screen_output.h"
 
 namespace qav {

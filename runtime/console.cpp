@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/clock.h"
-#include "core/key_path.h"
+#include "core/clock/clock.h"
+#include "core/toolchain/key_path.h"
 #include "dos/error_code.h"
 #include "runtime/console_core.h"
 #include "runtime/program_control.h"

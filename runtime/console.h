@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/key.h"
-#include "core/std_compat.h"
+#include "core/keys/key.h"
+#include "core/toolchain/std_compat.h"
 
 namespace qav {
 

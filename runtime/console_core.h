@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "core/key.h"
-#include "core/text_screen.h"
+#include "core/keys/key.h"
+#include "core/screen/text_screen.h"
 #include "host/host.h"
 #include "runtime/console_input.h"
 #include "runtime/console_output.h"

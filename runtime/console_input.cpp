@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "core/key_path.h"
-#include "core/key_record.h"
+#include "core/keys/key_record.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/key.h"
-#include "core/key_decoder.h"
-#include "core/key_path.h"
+#include "core/keys/key.h"
+#include "core/terminal/key_decoder.h"
+#include "core/toolchain/key_path.h"
 #include "host/host.h"
 
 namespace qav {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/terminal.h"
+#include "core/screen/terminal.h"
 
 namespace qav {
 

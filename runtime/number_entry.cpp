@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "core/entry_line.h"
-#include "core/key_path.h"
-#include "core/number_syntax.h"
+#include "core/entry/entry_line.h"
+#include "core/entry/number_syntax.h"
+#include "core/toolchain/key_path.h"
 #include "runtime/console.h"
 #include "runtime/console_core.h"
 #include "runtime/program_control.h"

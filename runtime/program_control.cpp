@@ -97,8 +97,9 @@ void run_program(std::string_view file_name, source_location where) {
     Console& c = console();
     const std::string directory = c.host().working_directory();
     if (directory.empty()) fatal_error(ErrorCode::DeviceUnavailable, where);
-    const Located located = c.host().has_files() ? locate_program(name.completed, directory)
-                                                 : Located{{}, ErrorCode::FileNotFound, false};
+    const Located located = c.host().has_files()
+                                ? locate_program(name.completed, directory, name.as_written)
+                                : Located{{}, ErrorCode::FileNotFound, false};
     if (!located.ok) fatal_error(located.error, where);
     const Inspected inspected = inspect_program(located.host_path);
     if (!inspected.ok) fatal_error(inspected.error, where);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/std_compat.h"
+#include "core/toolchain/std_compat.h"
 #include "dos/error_code.h"
 
 namespace qav {

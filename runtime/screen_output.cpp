@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/key_path.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

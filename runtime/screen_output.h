@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/frame_writer.h"
-#include "core/text_screen.h"
+#include "core/screen/text_screen.h"
+#include "core/terminal/frame_writer.h"
 #include "host/host.h"
 #include "runtime/console_output.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/key_path.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 
 TerminalOutput::TerminalOutput(Host& host, TextScreen& screen)
-    : ScreenOutput(host, screen), writer_(host.abilities().screen) {
+    : ScreenOutput(host, screen), writer_(host.abilities().screen, scratch_) {
     // Until the first frame, a signal's ending is what gives this terminal back.
     host_.prepare_signal_ending(writer_.reset());
 }
@@ -28,7 +28,7 @@ QAV_KEY_PATH void TerminalOutput::prepare_signal_ending(const Frame& shown) {
     // What release() would write from here: the label row blanked, the cursor where it stands.
     std::optional<Cell> blank;
     if (screen_.key_labels_on()) blank = Cell{' ', screen_.attribute()};
-    const FrameWriter::EndingParts parts = writer_.last_frame_ending(blank);
+    const SignalEnding::Parts parts = ending_.of_last_frame(writer_, blank);
     // An echo moves only the cursor: its place is all that is set then.
     if (parts.changed) host_.prepare_signal_ending(parts.before_move, parts.after_move);
     host_.move_signal_ending_cursor(parts.moves ? shown.cursor_row : 0,

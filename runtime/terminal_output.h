@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
+#include "core/terminal/signal_ending.h"
 #include "runtime/screen_output.h"
 
 namespace qav {
@@ -19,7 +20,9 @@ class TerminalOutput final : public ScreenOutput {
   private:
     void prepare_signal_ending(const Frame& shown);
 
+    FrameScratch scratch_;  // before the writer that borrows it
     FrameWriter writer_;
+    SignalEnding ending_;
     Frame frame_;  // the model as the last present found it
 };
 

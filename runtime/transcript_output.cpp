@@ -1,6 +1,6 @@
 #include "runtime/transcript_output.h"
 
-#include "core/text_screen.h"
+#include "core/screen/text_screen.h"
 
 namespace qav {
 

@@ -38,14 +38,14 @@ function(qav_floor_probe library)
   endforeach()
 endfunction()
 
-qav_floor_probe(qav_core SEES core/clock.h
+qav_floor_probe(qav_core SEES core/clock/clock.h
   BLIND host/host.h dos/error_code.h runtime/console.h framework/page.h sections/wordplay/program.h
         tests/support/keys.h)
-qav_floor_probe(qav_host SEES host/host.h core/text_screen.h
+qav_floor_probe(qav_host SEES host/host.h core/screen/text_screen.h
   BLIND dos/error_code.h runtime/console.h framework/page.h)
-qav_floor_probe(qav_dos SEES dos/program_file.h core/key.h
+qav_floor_probe(qav_dos SEES dos/program_file.h core/keys/key.h
   BLIND host/host.h runtime/console.h)
-qav_floor_probe(qav_runtime SEES runtime/console.h host/host.h dos/error_code.h core/frame_writer.h
+qav_floor_probe(qav_runtime SEES runtime/console.h host/host.h dos/error_code.h core/terminal/frame_writer.h
   BLIND framework/page.h sections/lubricants/program.h)
 qav_floor_probe(qav_framework SEES framework/menu.h runtime/console.h
   BLIND sections/wordplay/program.h sections/lubricants/articles.h)
@@ -53,3 +53,8 @@ qav_floor_probe(qav_lubricants SEES sections/lubricants/program.h framework/page
   BLIND sections/wordplay/program.h)
 qav_floor_probe(qav_wordplay SEES sections/wordplay/topics.h runtime/program_control.h
   BLIND sections/lubricants/articles.h)
+
+# Within the core, the rooms and the order they use one another in.
+add_test(NAME floors.qav_core.rooms
+         COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/core_rooms.cmake)
+set_tests_properties(floors.qav_core.rooms PROPERTIES TIMEOUT 20 LABELS floors)

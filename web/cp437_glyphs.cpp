@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/cp437.h"
+#include "core/screen/cp437.h"
 
 int main() {
     for (int code = 0; code < 256; ++code) {

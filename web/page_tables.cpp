@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/frame_writer.cpp"  // the palette: cga_rgb
-#include "core/scan_codes.h"
+#include "core/keys/scan_codes.h"
+#include "core/screen/palette.h"
 #include "host/web_host.h"
 
 namespace {

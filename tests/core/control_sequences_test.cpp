@@ -1,4 +1,4 @@
-#include "core/control_sequences.h"
+#include "core/terminal/control_sequences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/entry_line.h"
+#include "core/entry/entry_line.h"
 
 #include <gtest/gtest.h>
 

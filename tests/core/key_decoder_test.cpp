@@ -1,4 +1,4 @@
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cp437.h"
+#include "core/screen/cp437.h"
 #include "tests/support/keys.h"
 
 namespace qav {

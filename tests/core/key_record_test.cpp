@@ -1,4 +1,4 @@
-#include "core/key_record.h"
+#include "core/keys/key_record.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 #include "tests/support/keys.h"
 
 namespace qav {

@@ -1,4 +1,4 @@
-#include "core/key_sequence.h"
+#include "core/terminal/key_sequence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/number_syntax.h"
+#include "core/entry/number_syntax.h"
 
 #include <gtest/gtest.h>
 

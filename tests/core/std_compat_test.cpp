@@ -1,4 +1,4 @@
-#include "core/std_compat.h"
+#include "core/toolchain/std_compat.h"
 
 #include <gtest/gtest.h>
 

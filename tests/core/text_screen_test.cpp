@@ -1,4 +1,4 @@
-#include "core/text_screen.h"
+#include "core/screen/text_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,13 @@
 namespace qav {
 namespace {
 
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
 // An empty `completed` means the name must be refused with `error`.
 struct NameCase {
     std::string name;
@@ -81,8 +88,28 @@ TEST(CompleteProgramName, FollowsTheDosRules) {
         } else {
             ASSERT_TRUE(result.ok) << static_cast<int>(result.error);
             EXPECT_EQ(result.completed, c.completed);
+            EXPECT_EQ(upper(result.as_written), c.completed) << "the same name in its own case";
         }
     }
+}
+
+// The lookup tries a name in the case it was written in first; completion keeps that spelling
+// through the same 8.3 fitting, "." and "..", so that it stays the same name.
+TEST(CompleteProgramName, KeepsTheCaseItWasWrittenIn) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"QAVCOLD.exe", "C:\\QAVCOLD.exe"},
+        {"qavmain", "C:\\qavmain.EXE"},
+        {"c:\\Prog.Exe", "C:\\Prog.Exe"},
+        {"LongDirName/prog", "C:\\LongDirN.ame\\prog.EXE"},
+        {"Sub\\..\\Other\\.\\Prog.eXeC", "C:\\Other\\Prog.eXe"},
+    };
+    for (const auto& [name, as_written] : cases) {
+        SCOPED_TRACE(name);
+        const NameResult result = complete_program_name(name);
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(result.as_written, as_written);
+    }
+    EXPECT_EQ(complete_program_name("A|B").as_written, "");
 }
 
 TEST(CompleteProgramName, RefusesEachBadCharacter) {

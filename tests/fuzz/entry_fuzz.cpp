@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/entry_line.h"
-#include "core/number_syntax.h"
+#include "core/entry/entry_line.h"
+#include "core/entry/number_syntax.h"
 
 namespace {
 

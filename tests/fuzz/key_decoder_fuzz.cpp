@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 
 namespace {
 

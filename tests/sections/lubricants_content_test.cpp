@@ -20,17 +20,22 @@ namespace {
 
 using testing::expect_actions;
 using testing::expect_line_matches;
+using testing::layout_of;
 using testing::leading_blanks;
 using testing::LineLayout;
 using testing::parse_layout;
 using testing::trailing_blanks;
 
+// A page as the editors lay it out: the leading blanks of each line (parse_layout's notation;
+// the number of lines is the number of entries) and the length of its longest line. A failing
+// page prints the entry its stored text has, ready to compare or to paste.
 struct PageLayout {
-    std::size_t lines;
     std::string_view blanks;
     std::size_t longest;
 };
 
+// An article's pages, and the editors' figures for it: its pages and its lines in all, which
+// the pages' layouts must add up to.
 struct ArticleLayout {
     int number;
     const Topic* topic;
@@ -39,66 +44,73 @@ struct ArticleLayout {
     std::vector<PageLayout> page_layouts;
 };
 
+// The entry a page's stored text has in the table below.
+std::string printed_entry(const Page& page) {
+    std::size_t longest = 0;
+    for (const std::string_view line : page.lines) longest = std::max(longest, line.size());
+    return "{\"" + layout_of(page.lines) + "\", " + std::to_string(longest) + "}";
+}
+
 // clang-format off
 const ArticleLayout articles[] = {
     {1, &history_of_synthetics_topic, 2, 27, {
-        {15, "19 17 17 17 17 19 17 17 17 17 17 19 17 17 17", 71},
-        {12, "19 17 17 17 17 19 17 17 - 19 17 17", 70}}},
+        {"19 17 17 17 17 19 17 17 17 17 17 19 17 17 17", 71},
+        {"19 17 17 17 17 19 17 17 - 19 17 17", 70}}},
     {2, &use_less_gas_topic, 2, 20, {
-        {14, "19 17 17 17 17 17 17 17 19 17 19 17 17 -", 77},
-        {6, "19 17 17 17 17 17", 74}}},
+        {"19 17 17 17 17 17 17 17 19 17 19 17 17 -", 77},
+        {"19 17 17 17 17 17", 74}}},
     {3, &grease_topic, 2, 37, {
-        {19, "19 17 17 17 17 19 17 17 17 19 17 17 17 17 17 17 19 17 17", 65},
-        {18, "19 - 17 17 17 17 19 17 17 17 17 19 17 17 17 17 19 17", 73}}},
+        {"19 17 17 17 17 19 17 17 17 19 17 17 17 17 17 17 19 17 17", 65},
+        {"19 - 17 17 17 17 19 17 17 17 17 19 17 17 17 17 19 17", 73}}},
     {4, &more_than_oil_topic, 1, 10, {
-        {10, "19 17 17 17 17 17 17 19 17 17", 68}}},
+        {"19 17 17 17 17 17 17 19 17 17", 68}}},
     {5, &not_in_oil_business_topic, 1, 17, {
-        {17, "19 17 17 17 17 19 17 17 17 - 19 17 - 19 17 17 17", 64}}},
+        {"19 17 17 17 17 19 17 17 17 - 19 17 - 19 17 17 17", 64}}},
     {7, &hot_weather_topic, 7, 82, {
-        {10, "11 9 9 9 9 9 11 9 9 9", 70},
-        {15, "11 9 9 9 9 9 9 9 9 9 9 9 9 9 9", 74},
-        {15, "11 9 9 9 9 9 9 9 9 9 9 9 9 9 9", 71},
-        {17, "11 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9", 77},
-        {13, "11 9 9 9 9 9 11 9 9 9 9 9 9", 78},
-        {10, "11 9 9 9 9 - 11 9 9 9", 77},
-        {2, "11 9", 66}}},
+        {"11 9 9 9 9 9 11 9 9 9", 70},
+        {"11 9 9 9 9 9 9 9 9 9 9 9 9 9 9", 74},
+        {"11 9 9 9 9 9 9 9 9 9 9 9 9 9 9", 71},
+        {"11 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9", 77},
+        {"11 9 9 9 9 9 11 9 9 9 9 9 9", 78},
+        {"11 9 9 9 9 - 11 9 9 9", 77},
+        {"11 9", 66}}},
     {8, &becoming_involved_topic, 13, 159, {
-        {13, "9 - - 9 9 9 9 9 11 9 9 9 9", 73},
-        {11, "11 9 9 9 9 9 9 11 9 9 9", 66},
-        {12, "11 9 9 9 9 9 9 9 9 9 9 9", 73},
-        {11, "11 9 9 9 9 9 9 9 9 9 9", 68},
-        {14, "11 9 9 9 11 9 9 11 9 9 9 9 9 9", 70},
-        {12, "11 9 9 9 9 9 9 11 9 9 9 9", 67},
-        {11, "11 9 9 9 9 9 9 11 9 9 9", 67},
-        {10, "11 9 9 9 9 - 11 9 9 9", 65},
-        {14, "11 9 9 9 9 9 11 9 9 9 11 9 9 9", 68},
-        {14, "11 9 9 9 9 9 9 9 11 9 9 9 9 9", 69},
-        {7, "11 9 9 9 9 9 9", 68},
-        {19, "9 - 9 35 48 9 9 8 9 9 9 9 9 9 9 8 8 12 12", 66},
-        {11, "9 9 9 9 9 - 11 9 9 9 9", 66}}},
+        {"9 - - 9 9 9 9 9 11 9 9 9 9", 73},
+        {"11 9 9 9 9 9 9 11 9 9 9", 66},
+        {"11 9 9 9 9 9 9 9 9 9 9 9", 73},
+        {"11 9 9 9 9 9 9 9 9 9 9", 68},
+        {"11 9 9 9 11 9 9 11 9 9 9 9 9 9", 70},
+        {"11 9 9 9 9 9 9 11 9 9 9 9", 67},
+        {"11 9 9 9 9 9 9 11 9 9 9", 67},
+        {"11 9 9 9 9 - 11 9 9 9", 65},
+        {"11 9 9 9 9 9 11 9 9 9 11 9 9 9", 68},
+        {"11 9 9 9 9 9 9 9 11 9 9 9 9 9", 69},
+        {"11 9 9 9 9 9 9", 68},
+        {"9 - 9 35 48 9 9 8 9 9 9 9 9 9 9 8 8 12 12", 66},
+        {"9 9 9 9 9 - 11 9 9 9 9", 66}}},
     {9, &change_oil_less_topic, 3, 33, {
-        {16, "11 9 9 9 11 9 9 11 9 9 9 11 9 9 9 9", 67},
-        {15, "11 9 9 11 9 - 11 9 9 9 9 9 9 9 9", 68},
-        {2, "11 9", 66}}},
+        {"11 9 9 9 11 9 9 11 9 9 9 11 9 9 9 9", 67},
+        {"11 9 9 11 9 - 11 9 9 9 9 9 9 9 9", 68},
+        {"11 9", 66}}},
     {10, &better_oil_filters_topic, 2, 25, {
-        {13, "11 9 9 9 11 9 9 9 9 11 9 9 9", 70},
-        {12, "12 9 9 9 9 9 - 12 9 12 9 9", 67}}},
+        {"11 9 9 9 11 9 9 9 9 11 9 9 9", 70},
+        {"12 9 9 9 9 9 - 12 9 12 9 9", 67}}},
     {11, &lifetime_air_filters_topic, 3, 31, {
-        {13, "11 9 9 9 9 9 11 9 9 9 11 9 9", 67},
-        {14, "11 9 9 9 9 9 9 9 9 - 11 9 9 9", 69},
-        {4, "11 9 9 9", 79}}},
+        {"11 9 9 9 9 9 11 9 9 9 11 9 9", 67},
+        {"11 9 9 9 9 9 9 9 9 - 11 9 9 9", 69},
+        {"11 9 9 9", 79}}},
     {12, &history_of_oxbree_topic, 2, 21, {
-        {17, "3 1 1 1 1 3 1 4 1 1 1 1 1 1 1 1 1", 76},
-        {4, "11 9 9 9", 75}}},
+        {"3 1 1 1 1 3 1 4 1 1 1 1 1 1 1 1 1", 76},
+        {"11 9 9 9", 75}}},
     {13, &two_cycle_oil_topic, 3, 42, {
-        {17, "13 9 - 33 - 11 9 9 - 9 12 - 9 12 12 12 12", 72},
-        {12, "12 12 12 - 12 12 12 12 - 12 12 12", 68},
-        {13, "12 12 12 12 12 12 12 - 12 12 12 12 12", 70}}},
+        {"13 9 - 33 - 11 9 9 - 9 12 - 9 12 12 12 12", 72},
+        {"12 12 12 - 12 12 12 12 - 12 12 12", 68},
+        {"12 12 12 12 12 12 12 - 12 12 12 12 12", 70}}},
     {14, &engine_flush_topic, 2, 27, {
-        {12, "11 9 9 9 9 9 9 9 9 9 9 -", 64},
-        {15, "22 - 12 9 9 12 9 9 9 9 9 9 - 12 9", 66}}},
+        {"11 9 9 9 9 9 9 9 9 9 9 -", 64},
+        {"22 - 12 9 9 12 9 9 9 9 9 9 - 12 9", 66}}},
     {16, &relationship_topic, 1, 13, {
-        {13, "11 9 9 9 9 9 9 9 11 9 11 9 9", 72}}},
+        {"11 9 9 9 9 9 9 9 11 9 11 9 9", 72}}},
 };
 // clang-format on
 
@@ -128,16 +140,20 @@ const std::map<LinePlace, std::size_t> trailing_blank_lines = {
 TEST(LubricantsContent, ArticlesFollowTheirLayouts) {
     for (const ArticleLayout& article : articles) {
         SCOPED_TRACE("article " + std::to_string(article.number));
-        ASSERT_EQ(article.page_layouts.size(), article.pages) << "layout table";
-        ASSERT_EQ(article.topic->pages.size(), article.pages);
+        std::string stored;  // the article's table entries as its text has them
+        for (const Page& page : article.topic->pages) stored += "\n    " + printed_entry(page);
+        ASSERT_EQ(article.topic->pages.size(), article.page_layouts.size()) << stored;
+        EXPECT_EQ(article.page_layouts.size(), article.pages) << "the editors' figure";
         std::size_t total_lines = 0;
-        for (std::size_t p = 0; p < article.pages; ++p) {
-            SCOPED_TRACE("page " + std::to_string(p + 1));
+        std::size_t laid_out_lines = 0;
+        for (std::size_t p = 0; p < article.page_layouts.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1) + ", as stored " +
+                         printed_entry(article.topic->pages[p]));
             const PageLayout& expected = article.page_layouts[p];
             const std::vector<LineLayout> layout = parse_layout(expected.blanks);
-            ASSERT_EQ(layout.size(), expected.lines) << "layout table";
+            laid_out_lines += layout.size();
             const auto lines = article.topic->pages[p].lines;
-            ASSERT_EQ(lines.size(), expected.lines);
+            ASSERT_EQ(lines.size(), layout.size());
             total_lines += lines.size();
             std::size_t longest = 0;
             for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -152,7 +168,23 @@ TEST(LubricantsContent, ArticlesFollowTheirLayouts) {
             }
             EXPECT_EQ(longest, expected.longest);
         }
+        EXPECT_EQ(laid_out_lines, article.total_lines) << "the editors' figure";
         EXPECT_EQ(total_lines, article.total_lines);
+    }
+}
+
+// The printer gives back what the text is, in the layouts' own notation.
+TEST(LubricantsContent, PrintedLayoutsReadBackAsTheText) {
+    for (const ArticleLayout& article : articles) {
+        SCOPED_TRACE("article " + std::to_string(article.number));
+        for (const Page& page : article.topic->pages) {
+            const std::vector<LineLayout> layout = parse_layout(layout_of(page.lines, true));
+            ASSERT_EQ(layout.size(), page.lines.size());
+            for (std::size_t l = 0; l < layout.size(); ++l) {
+                expect_line_matches(page.lines[l], layout[l]);
+                EXPECT_EQ(layout[l].length, page.lines[l].size());
+            }
+        }
     }
 }
 
@@ -211,7 +243,8 @@ TEST(LubricantsContent, OpeningPagesFollowTheirLayouts) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", as stored \"" + layout_of(c.page->lines, true) +
+                     "\"");
         const std::vector<LineLayout> layout = parse_layout(c.layout);
         ASSERT_EQ(c.page->lines.size(), layout.size());
         for (std::size_t l = 0; l < layout.size(); ++l) {

@@ -21,6 +21,7 @@ namespace {
 
 using testing::expect_actions;
 using testing::expect_line_matches;
+using testing::layout_of;
 using testing::LineLayout;
 using testing::parse_layout;
 
@@ -77,9 +78,10 @@ TEST(WordplayContent, TopicPagesFollowTheirLayouts) {
         {"nothing here", &nothing_here_topic, 1, "13:65 29:43 -"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " page " + std::to_string(c.page));
-        const std::vector<LineLayout> layout = parse_layout(c.layout);
         const auto lines = c.topic->pages[c.page - 1].lines;
+        SCOPED_TRACE(std::string(c.name) + " page " + std::to_string(c.page) + ", as stored \"" +
+                     layout_of(lines, true) + "\"");
+        const std::vector<LineLayout> layout = parse_layout(c.layout);
         ASSERT_EQ(lines.size(), layout.size());
         for (std::size_t l = 0; l < layout.size(); ++l) {
             SCOPED_TRACE("line " + std::to_string(l + 1));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 
 namespace qav::testing {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/key.h"
+#include "core/keys/key.h"
 
 namespace qav::testing {
 

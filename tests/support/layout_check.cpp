@@ -23,6 +23,20 @@ std::vector<LineLayout> parse_layout(std::string_view text) {
     return layout;
 }
 
+std::string layout_of(std::span<const std::string_view> lines, bool lengths) {
+    std::string out;
+    for (const std::string_view line : lines) {
+        if (!out.empty()) out += ' ';
+        if (line.empty()) {
+            out += '-';
+            continue;
+        }
+        out += std::to_string(leading_blanks(line));
+        if (lengths) out += ':' + std::to_string(line.size());
+    }
+    return out;
+}
+
 std::size_t leading_blanks(std::string_view line) {
     return std::min(line.find_first_not_of(' '), line.size());
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ struct LineLayout {
 // Reads a layout written as the editors write it: one token a line, "-" for an empty line,
 // "N" for N leading blanks or "N:L" for N leading blanks and L characters in all.
 std::vector<LineLayout> parse_layout(std::string_view text);
+
+// The layout of stored lines in that notation, the lengths given where `lengths` says so: what
+// a layout table's entry for a new page is, printed rather than counted by hand.
+std::string layout_of(std::span<const std::string_view> lines, bool lengths = false);
 
 std::size_t leading_blanks(std::string_view line);
 std::size_t trailing_blanks(std::string_view line);

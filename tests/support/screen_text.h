@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text_screen.h"
+#include "core/screen/text_screen.h"
 
 namespace qav::testing {
 

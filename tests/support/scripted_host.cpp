@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/control_sequences.h"
+#include "core/terminal/control_sequences.h"
 #include "runtime/console_core.h"
 
 namespace qav::testing {

@@ -5,18 +5,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/cp437.h"
-#include "core/frame_writer.h"
+#include "core/screen/cp437.h"
+#include "core/screen/palette.h"
+#include "core/terminal/frame_writer.h"
 
 namespace qav::testing {
 
 namespace {
 
-constexpr std::uint32_t cga_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-// ANSI colour index to CGA colour number (the same table maps back).
-constexpr int ansi_to_cga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// ANSI colour index to CGA colour number: the same table maps back.
+constexpr const auto& ansi_to_cga = cga_to_ansi;
 // How far a palette entry may lie from a CGA colour in each channel and still stand for it:
 // the 256-colour cube's nearest steps are up to 10 away.
 constexpr int near_enough = 12;

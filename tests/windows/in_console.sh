@@ -20,6 +20,7 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/qav-console.XXXXXX")"
 socket="$work/tmux.sock"
+# shellcheck disable=SC2317 # run by the trap below
 cleanup() {
   tmux -S "$socket" kill-server 2>/dev/null || true
   rm -rf "$work"

@@ -1,9 +1,10 @@
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "core/terminal/signal_ending.h"
 #include "tests/support/frames.h"
 #include "tests/support/terminal_emulator.h"
 
@@ -20,7 +21,8 @@ using testing::TerminalEmulator;
 TEST(FrameWriter, DiffsAlwaysReproduceTheFrame) {
     std::mt19937 random(1994);
     TerminalEmulator emulator;
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(7);
     for (int step = 0; step < 300; ++step) {
         const int edits = static_cast<int>(random() % 40);
@@ -44,7 +46,8 @@ TEST(FrameWriter, DiffsAlwaysReproduceTheFrame) {
 }
 
 TEST(FrameWriter, OnlyChangedCellsAreWritten) {
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(7);
     put_text(frame, 10, 5, "Hello", 7);
     writer.render(frame, {80, 25});
@@ -58,7 +61,8 @@ TEST(FrameWriter, OnlyChangedCellsAreWritten) {
 TEST(FrameWriter, FirstFrameClearsAndPaintsOnlyWhatDiffersFromTheFill) {
     TerminalEmulator emulator;
     emulator.feed(std::string(200, 'x'));  // what a previous program left
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(7);
     put_text(frame, 1, 1, "Top", 7);
     const std::string bytes = writer.render(frame, {100, 40});
@@ -76,20 +80,23 @@ TEST(FrameWriter, ColoursAndBlink) {
     // CGA blue is ANSI 4, brown ANSI 3, bright colours 90-97, blink SGR 5.
     const Case cases[] = {{0x01, "34"}, {0x10, "44"}, {0x06, "33"}, {0x0E, "93"}, {0x87, ";5"}};
     for (const Case& c : cases) {
-        FrameWriter writer(false);
+        FrameScratch scratch;
+        FrameWriter writer(false, scratch);
         Frame frame = blank_frame(c.attribute);
         put_text(frame, 1, 1, "x", c.attribute);
         EXPECT_NE(writer.render(frame, {80, 25}).find(c.sgr), std::string::npos)
             << int(c.attribute);
     }
-    FrameWriter exact(true);
+    FrameScratch scratch_exact;
+    FrameWriter exact(true, scratch_exact);
     Frame brown = blank_frame(0x06);
     EXPECT_NE(exact.render(brown, {80, 25}).find("38;2;170;85;0"), std::string::npos);
 }
 
 TEST(FrameWriter, CursorShownOnlyWhenAsked) {
     TerminalEmulator emulator;
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(7);
     frame.cursor = CursorShape::Underline;
     frame.cursor_row = 24;
@@ -112,7 +119,8 @@ TEST(FrameWriter, CursorShownOnlyWhenAsked) {
 // colours and drawn with the cursor hidden.
 TEST(FrameWriter, AnEchoIsTheCharacterAlone) {
     TerminalEmulator emulator;
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(7);
     for (int row = 1; row <= 20; ++row) put_text(frame, row, 5, "A line of the menu", 7);
     put_text(frame, 24, 30, "Your answer is", 7);
@@ -154,7 +162,8 @@ TEST(FrameWriter, AnEchoIsTheCharacterAlone) {
 // already there, rather than after a step to column 2.
 TEST(FrameWriter, BlanksAreErasedFromWhereTheirRunBegins) {
     TerminalEmulator emulator;
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(7);
     for (int row = 1; row <= 25; ++row) put_text(frame, row, 1, "A row that stays as it is", 7);
     for (int row = 5; row <= 7; ++row) put_text(frame, row, 1, std::string(80, ' '), 7);
@@ -179,7 +188,8 @@ TEST(FrameWriter, AFooterMovedUpARowIsScrolledNotWrittenAgain) {
         return f;
     };
     TerminalEmulator emulator;
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     emulator.feed(writer.render(page(6), {80, 25}));
     const Frame shorter = page(5);
     const std::string bytes = writer.render(shorter, {80, 25});
@@ -194,7 +204,8 @@ TEST(FrameWriter, AFooterMovedUpARowIsScrolledNotWrittenAgain) {
 // terminal back.
 TEST(FrameWriter, SignalEndingLandsFromAScrollCutShort) {
     TerminalEmulator emulator;
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(0x1F);
     put_text(frame, 3, 10, "Shown", 0x1E);
     put_text(frame, 25, 1, "labels", 0x70);
@@ -204,7 +215,7 @@ TEST(FrameWriter, SignalEndingLandsFromAScrollCutShort) {
     std::fill(last.cells.end() - 80, last.cells.end(), Cell{' ', 0x1F});
     last.cursor_row = 12;
     last.cursor_column = 7;
-    const std::string ending = writer.signal_ending(last, {80, 25});
+    const std::string ending = signal_ending(writer, last, {80, 25});
     emulator.feed("\x1b[1;24r\x1b[3");
     emulator.feed(ending);
     EXPECT_EQ(emulator.difference(last), "");
@@ -215,7 +226,8 @@ TEST(FrameWriter, SignalEndingLandsFromAScrollCutShort) {
 
 TEST(FrameWriter, SmallTerminalGetsANoticeThenTheScreenBack) {
     TerminalEmulator emulator;
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(7);
     put_text(frame, 12, 3, "Page text", 0x1F);
     const std::string notice = writer.render(frame, {60, 20});
@@ -228,7 +240,8 @@ TEST(FrameWriter, SmallTerminalGetsANoticeThenTheScreenBack) {
 
 TEST(FrameWriter, AScrolledViewportIsScrolledOnTheTerminal) {
     TerminalEmulator emulator;
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame frame = blank_frame(7);
     for (int row = 1; row <= 24; ++row) put_text(frame, row, 1, "Row " + std::to_string(row), 7);
     put_text(frame, 25, 1, "labels", 7);
@@ -247,7 +260,8 @@ TEST(FrameWriter, AScrolledViewportIsScrolledOnTheTerminal) {
 }
 
 TEST(FrameWriter, DiffIsNeverDearerThanRepaintingTheChangedRows) {
-    FrameWriter writer(false);
+    FrameScratch scratch;
+    FrameWriter writer(false, scratch);
     Frame before = blank_frame(7);
     for (int row = 7; row <= 23; ++row) put_text(before, row, 20, "Some text on this row", 7);
     writer.render(before, {80, 25});

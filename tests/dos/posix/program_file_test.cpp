@@ -1,10 +1,14 @@
 #include "dos/program_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -187,12 +191,95 @@ TEST_F(ProgramFileTest, CompletedNameOfAMenuLeadsToItsFile) {
     EXPECT_TRUE(inspect_program(located.host_path).ok);
 }
 
+// Root lists every directory it can enter, so there the lookup runs in a child that has
+// given up root's rights, as a user would run it; anyone else runs it in place.
+Located locate_as_a_user(const NameResult& name, const std::string& directory) {
+    if (geteuid() != 0) return locate_program(name.completed, directory, name.as_written);
+    int fds[2];
+    if (pipe(fds) != 0) return Located{"no pipe", ErrorCode{}, false};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        const Located located = locate_program(name.completed, directory, name.as_written);
+        const std::string reply = std::to_string(located.ok) + " " +
+                                  std::to_string(static_cast<int>(located.error)) + " " +
+                                  located.host_path;
+        const bool written =
+            write(fds[1], reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+        _exit(written ? 0 : 3);
+    }
+    close(fds[1]);
+    std::string reply;
+    pollfd readable{fds[0], POLLIN, 0};
+    char buffer[4096];
+    // The child only looks up one name; ten seconds is a hang, not a slow machine.
+    while (poll(&readable, 1, 10000) == 1) {
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        reply.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    kill(child, SIGKILL);  // gone already, unless it hung
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return Located{"the child failed: " + std::to_string(status), ErrorCode{}, false};
+    }
+    const std::size_t first = reply.find(' ');
+    const std::size_t second = reply.find(' ', first + 1);
+    return Located{reply.substr(second + 1),
+                   static_cast<ErrorCode>(std::stoi(reply.substr(first + 1, second - first - 1))),
+                   reply.substr(0, first) == "1"};
+}
+
+// A folder that can be entered but not listed (mode 0111): a name found without the listing,
+// as written or upper-cased, is found; one that needs the listing cannot be.
+TEST_F(ProgramFileTest, FolderThatCannotBeListedFindsTheNamesItIsGiven) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);  // the user's way into the folder
+    const std::string folder = make_directory("menus");
+    make_file("menus/QAVCOLD.exe");
+    make_file("menus/QAVLUBES.EXE");
+    make_file("menus/qavmain");
+    make_file("menus/qavnot.exe");
+    make_directory("menus/Sub");
+    make_file("menus/Sub/Inner");
+    ASSERT_EQ(chmod(folder.c_str(), 0111), 0);
+
+    struct UnlistedCase {
+        std::string name;   // as a menu passes it
+        std::string found;  // empty: not located, "Path/File access error"
+    };
+    const std::vector<UnlistedCase> cases = {
+        {"QAVCOLD.exe", "QAVCOLD.exe"},    // as written
+        {"QAVLUBES.exe", "QAVLUBES.EXE"},  // upper-cased
+        {"qavmain", "qavmain"},            // the bare name as written
+        {"Sub\\Inner", "Sub/Inner"},       // a folder as written, then a listing that works
+        {"QAVNOT.EXE", ""},                // only the listing would find it
+        {"GONE.EXE", ""},                  // nor can it tell that nothing is there
+    };
+    for (const UnlistedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NameResult name = complete_program_name(c.name);
+        ASSERT_TRUE(name.ok);
+        const Located located = locate_as_a_user(name, folder);
+        if (c.found.empty()) {
+            EXPECT_FALSE(located.ok) << located.host_path;
+            EXPECT_EQ(located.error, ErrorCode::PathFileAccessError);
+        } else {
+            ASSERT_TRUE(located.ok) << located.host_path << static_cast<int>(located.error);
+            EXPECT_EQ(located.host_path, folder + "/" + c.found);
+        }
+    }
+}
+
 TEST_F(ProgramFileTest, UnsearchableDirectoryIsAnAccessError) {
-    if (geteuid() == 0) GTEST_SKIP() << "root searches every directory";
+    ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);
     make_directory("locked");
     make_file("locked/prog");
     ASSERT_EQ(chmod((dir_ + "/locked").c_str(), 0), 0);
-    const Located located = locate_program("C:\\LOCKED\\PROG.EXE", dir_);
+    const Located located = locate_as_a_user(complete_program_name("LOCKED\\PROG.EXE"), dir_);
     EXPECT_FALSE(located.ok);
     EXPECT_EQ(located.error, ErrorCode::PathFileAccessError);
 }

@@ -9,7 +9,8 @@
 #include <regex>
 #include <string>
 
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
+#include "core/terminal/signal_ending.h"
 #include "host/terminal_description.h"
 #include "tests/support/frames.h"
 #include "tests/support/terminal_emulator.h"
@@ -89,7 +90,8 @@ TEST(FrameWriterTerminals, EveryFrameShowsExactlyOnEachTerminal) {
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         TerminalEmulator emulator(emulator_for(a));
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         std::mt19937 random(1994);
         Frame frame = blank_frame(0x17);
         for (int step = 0; step < 120; ++step) {
@@ -147,7 +149,8 @@ TEST(FrameWriterTerminals, ClearsAndScrollsShowExactlyOnEachTerminal) {
         options.columns = size.columns;
         options.rows = size.rows;
         TerminalEmulator emulator(options);
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         std::mt19937 random(25);
         Frame frame = blank_frame(0x07);
         for (int row = 1; row <= 25; row += 2)
@@ -209,7 +212,8 @@ TEST(FrameWriterTerminals, ColouredBlanksArePaintedWhereErasingTakesNoBackground
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         TerminalEmulator emulator(emulator_for(a));
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
         put_text(frame, 3, 5, "Screen Colors MENU", 0x07);
         emulator.feed(writer.render(frame, {80, 25}));
@@ -249,7 +253,8 @@ TEST(FrameWriterTerminals, ColoursAsNearAsTheTerminalAllows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.attribute));
-        FrameWriter writer(abilities_of(c.term));
+        FrameScratch scratch;
+        FrameWriter writer(abilities_of(c.term), scratch);
         Frame frame = blank_frame(c.attribute);
         EXPECT_NE(writer.render(frame, {80, 25}).find(c.sgr), std::string::npos);
     }
@@ -259,7 +264,8 @@ TEST(FrameWriterTerminals, ColoursAsNearAsTheTerminalAllows) {
         if (a.colours == ColourDepth::Monochrome) continue;
         SCOPED_TRACE(term);
         TerminalEmulator emulator(emulator_for(a));
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
         for (int fg = 0; fg < 16; ++fg)
             for (int bg = 0; bg < 8; ++bg)
@@ -276,7 +282,8 @@ TEST(FrameWriterTerminals, AttributesSwitchedOffFromZeroOnNarrowTerminals) {
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         TerminalEmulator emulator(emulator_for(a));
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
         put_text(frame, 5, 1, "bright", 0x0F);
         put_text(frame, 5, 10, "blinking", 0x87);
@@ -298,7 +305,8 @@ TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
         SCOPED_TRACE(term);
         const ScreenAbilities a = abilities_of(term);
         const bool has_mode = !a.keypad_on.empty();
-        FrameWriter writer(a);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
         Frame frame = blank_frame(0x07);
         put_text(frame, 1, 1, "Menu", 0x07);
         TerminalEmulator emulator(emulator_for(a));
@@ -307,7 +315,7 @@ TEST(FrameWriterTerminals, KeypadTransmitOnWhileShownOffAtEveryEnding) {
         emulator.feed(first);
         EXPECT_EQ(emulator.keypad_transmit(), has_mode);
         EXPECT_EQ(writer.render(frame, {80, 25}), "");  // once is enough
-        const std::string signal = writer.signal_ending(frame, {80, 25});
+        const std::string signal = signal_ending(writer, frame, {80, 25});
         EXPECT_TRUE(signal.ends_with(a.keypad_off));
         emulator.feed(signal);
         EXPECT_FALSE(emulator.keypad_transmit());
@@ -331,7 +339,9 @@ TEST(FrameWriterTerminals, EndingKeptFromFrameToFrameIsTheEndingMadeAfresh) {
     const TerminalSize sizes[] = {{80, 25}, {80, 25}, {60, 20}, {100, 30}, {80, 24}, {81, 25}};
     for (const char* term : described_terminals) {
         SCOPED_TRACE(term);
-        FrameWriter writer(abilities_of(term));
+        FrameScratch scratch;
+        FrameWriter writer(abilities_of(term), scratch);
+        SignalEnding ending;
         std::mt19937 random(2025);
         const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
         Frame frame = blank_frame(0x17);
@@ -391,9 +401,9 @@ TEST(FrameWriterTerminals, EndingKeptFromFrameToFrameIsTheEndingMadeAfresh) {
                 std::fill(last.cells.end() - 80, last.cells.end(), *blank);
             }
             last.cursor = CursorShape::Hidden;
-            const FrameWriter::EndingParts parts = writer.last_frame_ending(blank);
-            ASSERT_EQ(FrameWriter::joined(parts, frame.cursor_row, frame.cursor_column),
-                      writer.signal_ending(last, size))
+            const SignalEnding::Parts parts = ending.of_last_frame(writer, blank);
+            ASSERT_EQ(SignalEnding::joined(parts, frame.cursor_row, frame.cursor_column),
+                      signal_ending(writer, last, size))
                 << "step " << step;
             ASSERT_TRUE(parts.changed ||
                         (kept.first == parts.before_move && kept.second == parts.after_move))
@@ -422,7 +432,8 @@ TEST(FrameWriterTerminals, AnEditTakesTheBytesOfTheWholeDiff) {
             options.columns = size.columns;
             options.rows = size.rows;
             TerminalEmulator emulator(options);
-            FrameWriter told(a), whole(a);
+            FrameScratch scratch;
+            FrameWriter told(a, scratch), whole(a, scratch);
             std::mt19937 random(1994);
             const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
             const auto bit = [](int row) { return std::uint32_t{1} << (row - 1); };
@@ -543,7 +554,8 @@ TEST(FrameWriterTerminals, AnEditTakesTheBytesOfTheWholeDiff) {
 TEST(FrameWriterTerminals, MonochromeErasesAllButReverseBlanks) {
     const ScreenAbilities a = abilities_of("vt100");
     TerminalEmulator emulator(emulator_for(a));
-    FrameWriter writer(a);
+    FrameScratch scratch;
+    FrameWriter writer(a, scratch);
     Frame frame = blank_frame(0x17);
     put_text(frame, 2, 1, std::string(80, ' '), 0x70);
     put_text(frame, 24, 1, std::string(80, ' '), 0x70);
@@ -569,92 +581,13 @@ TEST(FrameWriterTerminals, MonochromeErasesAllButReverseBlanks) {
     EXPECT_EQ(text_difference(emulator, frame), "");
 }
 
-// How many cursor shapes (DECSCUSR, CSI n SP q) the bytes hold.
-int shapes_in(const std::string& bytes) {
-    static const std::regex shape("\x1b\\[[0-9]* q");
-    return static_cast<int>(
-        std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), shape), {}));
-}
-
-// Every ending after the entry line showed its cursor gives the cursor back the shape its user
-// had: xterm and urxvt take DECSCUSR 0 as a blinking block, so they get the steady block they
-// start with; the terminals that take 0 as their user's shape get 0. An ending with no shape
-// of ours before it sends none.
-TEST(FrameWriterTerminals, CursorShapeGivenBackAsEachTerminalHadIt) {
-    struct Case {
-        TerminalEnvironment environment;
-        const char* reset;  // null: the terminal is never sent a shape
-    };
-    const Case cases[] = {
-        // The description's Se.
-        {{"xterm"}, "\x1b[2 q"},
-        {{.term = "xterm", .xterm_version = "XTerm(379)"}, "\x1b[2 q"},
-        {{"xterm-256color"}, "\x1b[2 q"},
-        {{"st-256color"}, "\x1b[2 q"},  // st draws 0 as the same block
-        {{"alacritty"}, "\x1b[0 q"},
-        {{"screen.xterm-256color"}, "\x1b[2 q"},
-        // The known-terminals table: urxvt has no Se, and 0 blinks there.
-        {{"rxvt-unicode-256color"}, "\x1b[2 q"},
-        {{"rxvt-unicode"}, "\x1b[2 q"},
-        {{"rxvt-unicode-no-such-variant"}, "\x1b[2 q"},  // a urxvt whose description is missing
-        // ... and terminals that take 0 as their user's shape, over an Se that says otherwise.
-        {{"xterm-kitty"}, "\x1b[0 q"},
-        {{.term = "xterm-256color", .kitty_window_id = "1"}, "\x1b[0 q"},
-        {{.term = "xterm-256color", .vte_version = "7006"}, "\x1b[0 q"},
-        {{"vte-256color"}, "\x1b[0 q"},
-        {{"tmux-256color"}, "\x1b[0 q"},  // tmux sends the terminal outside its own reset
-        {{.term = "tmux-256color", .xterm_version = "XTerm(379)"}, "\x1b[0 q"},
-        // Nothing known: 0.
-        {{"no-such-terminal"}, "\x1b[0 q"},
-        {{nullptr}, "\x1b[0 q"},
-        // No cursor shapes at all.
-        {{"screen"}, nullptr},
-        {{"linux"}, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("TERM=") + (c.environment.term ? c.environment.term : "(unset)") +
-                     (c.environment.xterm_version ? " XTERM_VERSION" : "") +
-                     (c.environment.vte_version ? " VTE_VERSION" : "") +
-                     (c.environment.kitty_window_id ? " KITTY_WINDOW_ID" : ""));
-        const ScreenAbilities a = read_terminal_abilities(c.environment).screen;
-        ASSERT_EQ(a.cursor_shape, c.reset != nullptr);
-        FrameWriter writer(a);
-        Frame menu = blank_frame(0x07);
-        put_text(menu, 1, 1, "Menu", 0x07);
-        // Before the entry line: no shape sent, none given back.
-        EXPECT_EQ(shapes_in(writer.reset()), 0);
-        EXPECT_EQ(shapes_in(writer.render(menu, {80, 25})), 0);
-        EXPECT_EQ(shapes_in(writer.signal_ending(menu, {80, 25})), 0);
-        Frame entry = menu;
-        entry.cursor = CursorShape::Underline;
-        entry.cursor_row = 24;
-        entry.cursor_column = 46;
-        writer.render(entry, {80, 25});
-        // Every ending after it: a signal's, the one prepared before a repaint, the exit's.
-        const std::string endings[] = {writer.signal_ending(menu, {80, 25}), writer.reset(),
-                                       writer.release(menu)};
-        for (const std::string& ending : endings) {
-            if (c.reset == nullptr) {
-                EXPECT_EQ(shapes_in(ending), 0);
-                continue;
-            }
-            EXPECT_EQ(shapes_in(ending), 1);
-            EXPECT_NE(ending.find(c.reset), std::string::npos);
-            TerminalEmulator emulator(emulator_for(a));
-            emulator.feed(ending);
-            EXPECT_TRUE(emulator.cursor_visible());
-        }
-        // Given back: the next ending leaves the shape alone.
-        EXPECT_EQ(shapes_in(writer.reset()), 0);
-    }
-}
-
 // A VT100 cannot hide its cursor: it waits where the console's cursor is, not after the last
 // cell painted.
 TEST(FrameWriterTerminals, CursorThatCannotBeHiddenWaitsAtTheConsoleCursor) {
     const ScreenAbilities a = abilities_of("vt100");
     TerminalEmulator emulator(emulator_for(a));
-    FrameWriter writer(a);
+    FrameScratch scratch;
+    FrameWriter writer(a, scratch);
     Frame frame = blank_frame(0x07);
     put_text(frame, 20, 30, "Please press any key to continue.", 0x07);
     frame.cursor_row = 16;

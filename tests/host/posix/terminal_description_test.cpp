@@ -4,18 +4,26 @@
 
 #include <array>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "core/key_decoder.h"
-#include "core/scan_codes.h"
+#include "core/keys/scan_codes.h"
+#include "core/terminal/frame_writer.h"
+#include "core/terminal/key_decoder.h"
+#include "core/terminal/signal_ending.h"
+#include "tests/support/frames.h"
 #include "tests/support/keys.h"
+#include "tests/support/terminal_emulator.h"
 
 namespace qav {
 namespace {
 
+using testing::blank_frame;
 using testing::ch;
+using testing::put_text;
 using testing::sc;
+using testing::TerminalEmulator;
 using Depth = ColourDepth;
 
 // What each terminal's description (Debian's ncurses-base and ncurses-term) lets the screen
@@ -160,6 +168,90 @@ TEST(TerminalDescription, KnownTerminalsGetWhatTheirDescriptionsLack) {
         KeyDecoder decoder(a.keys);
         decoder.feed("\n");
         EXPECT_EQ(decoder.next_key(), c.line_feed_is_enter ? ch(13) : ch(10));
+    }
+}
+
+// How many cursor shapes (DECSCUSR, CSI n SP q) the bytes hold.
+int shapes_in(const std::string& bytes) {
+    static const std::regex shape("\x1b\\[[0-9]* q");
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), shape), {}));
+}
+
+// The cursor's reset, from the description's Se or the known-terminals table: every ending
+// after the entry line showed its cursor gives the cursor back the shape its user had: xterm and
+// urxvt take DECSCUSR 0 as a blinking block, so they get the steady block they start with; the
+// terminals that take 0 as their user's shape get 0. An ending with no shape of ours before it
+// sends none.
+TEST(TerminalDescription, CursorShapeGivenBackAsEachTerminalHadIt) {
+    struct Case {
+        TerminalEnvironment environment;
+        const char* reset;  // null: the terminal is never sent a shape
+    };
+    const Case cases[] = {
+        // The description's Se.
+        {{"xterm"}, "\x1b[2 q"},
+        {{.term = "xterm", .xterm_version = "XTerm(379)"}, "\x1b[2 q"},
+        {{"xterm-256color"}, "\x1b[2 q"},
+        {{"st-256color"}, "\x1b[2 q"},  // st draws 0 as the same block
+        {{"alacritty"}, "\x1b[0 q"},
+        {{"screen.xterm-256color"}, "\x1b[2 q"},
+        // The known-terminals table: urxvt has no Se, and 0 blinks there.
+        {{"rxvt-unicode-256color"}, "\x1b[2 q"},
+        {{"rxvt-unicode"}, "\x1b[2 q"},
+        {{"rxvt-unicode-no-such-variant"}, "\x1b[2 q"},  // a urxvt whose description is missing
+        // ... and terminals that take 0 as their user's shape, over an Se that says otherwise.
+        {{"xterm-kitty"}, "\x1b[0 q"},
+        {{.term = "xterm-256color", .kitty_window_id = "1"}, "\x1b[0 q"},
+        {{.term = "xterm-256color", .vte_version = "7006"}, "\x1b[0 q"},
+        {{"vte-256color"}, "\x1b[0 q"},
+        {{"tmux-256color"}, "\x1b[0 q"},  // tmux sends the terminal outside its own reset
+        {{.term = "tmux-256color", .xterm_version = "XTerm(379)"}, "\x1b[0 q"},
+        // Nothing known: 0.
+        {{"no-such-terminal"}, "\x1b[0 q"},
+        {{nullptr}, "\x1b[0 q"},
+        // No cursor shapes at all.
+        {{"screen"}, nullptr},
+        {{"linux"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("TERM=") + (c.environment.term ? c.environment.term : "(unset)") +
+                     (c.environment.xterm_version ? " XTERM_VERSION" : "") +
+                     (c.environment.vte_version ? " VTE_VERSION" : "") +
+                     (c.environment.kitty_window_id ? " KITTY_WINDOW_ID" : ""));
+        const ScreenAbilities a = read_terminal_abilities(c.environment).screen;
+        ASSERT_EQ(a.cursor_shape, c.reset != nullptr);
+        FrameScratch scratch;
+        FrameWriter writer(a, scratch);
+        Frame menu = blank_frame(0x07);
+        put_text(menu, 1, 1, "Menu", 0x07);
+        // Before the entry line: no shape sent, none given back.
+        EXPECT_EQ(shapes_in(writer.reset()), 0);
+        EXPECT_EQ(shapes_in(writer.render(menu, {80, 25})), 0);
+        EXPECT_EQ(shapes_in(signal_ending(writer, menu, {80, 25})), 0);
+        Frame entry = menu;
+        entry.cursor = CursorShape::Underline;
+        entry.cursor_row = 24;
+        entry.cursor_column = 46;
+        writer.render(entry, {80, 25});
+        // Every ending after it: a signal's, the one prepared before a repaint, the exit's.
+        const std::string endings[] = {signal_ending(writer, menu, {80, 25}), writer.reset(),
+                                       writer.release(menu)};
+        for (const std::string& ending : endings) {
+            if (c.reset == nullptr) {
+                EXPECT_EQ(shapes_in(ending), 0);
+                continue;
+            }
+            EXPECT_EQ(shapes_in(ending), 1);
+            EXPECT_NE(ending.find(c.reset), std::string::npos);
+            TerminalEmulator::Options options;
+            options.back_colour_erase = a.back_colour_erase;
+            TerminalEmulator emulator(options);
+            emulator.feed(ending);
+            EXPECT_TRUE(emulator.cursor_visible());
+        }
+        // Given back: the next ending leaves the shape alone.
+        EXPECT_EQ(shapes_in(writer.reset()), 0);
     }
 }
 

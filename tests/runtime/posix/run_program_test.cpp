@@ -81,6 +81,17 @@ TEST_F(ProgramControl, RunProgramExecsTheFoundFileAndReportsAFailedExec) {
     }
 }
 
+// The name as the menu writes it is the first one tried, before its upper-case form.
+TEST_F(ProgramControl, RunProgramStartsTheNameAsWrittenFirst) {
+    make_file("QAVCOLD.EXE");
+    const std::string as_written = make_file("QAVCOLD.exe");
+    ScriptedHost host;
+    host.directory = dir_;
+    host.exec_errno = ENOMEM;  // so that the hand-over comes back and ends the run
+    EXPECT_EQ(run_program_on(host, [] { run_program("QAVCOLD.exe"); }), 8);
+    EXPECT_EQ(host.execs, std::vector<std::string>{as_written});
+}
+
 TEST_F(ProgramControl, RunProgramReportsWhatStopsItBeforeLeaving) {
     make_file("QAVMAIN.EXE", 0644);
     make_file("QAVRUN.EXE");

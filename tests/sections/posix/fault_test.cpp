@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 #include "tests/support/pty_terminal.h"
 
 #if defined(__SANITIZE_ADDRESS__)

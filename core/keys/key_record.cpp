@@ -1,10 +1,10 @@
-#include "core/key_record.h"
+#include "core/keys/key_record.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "core/cp437.h"
-#include "core/scan_codes.h"
+#include "core/keys/scan_codes.h"
+#include "core/screen/cp437.h"
 
 namespace qav {
 

@@ -4,8 +4,8 @@
 #include <deque>
 #include <optional>
 
-#include "core/key.h"
-#include "core/scan_codes.h"
+#include "core/keys/key.h"
+#include "core/keys/scan_codes.h"
 
 namespace qav {
 

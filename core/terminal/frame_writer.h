@@ -1,5 +1,45 @@
 #pragma once
 
+// The frame writer's cost model.
+//
+// The writer keeps a picture of the terminal (the cells it shows, the attribute in force, where the
+// cursor stands, whether it is shown and in what shape) and sends, for each frame, the bytes it
+// finds cheapest that turn that picture into the frame. Cheapest means fewest bytes: the price of
+// everything is its length as the catalogue's builders really build it (control_sequences.h),
+// looked up from tables measured once for every parameter the screen can need, and measured on the
+// spot for any other.
+//
+// What is priced. Every cursor move: an absolute position, a carriage return with a move forward, a
+// column address, line feeds, a move forward or back, backspaces; the cheapest of the ones the
+// terminal has is sent. A run of blanks: erased to the row's end or by a count, from wherever in
+// the run the cursor gets to cheapest, against writing them. A gap between two changed cells on a
+// row: the unchanged cells written again, against a move over them. A clear of the screen and a
+// scroll of some rows: not estimated but carried out on a copy of the writer, followed by the diff
+// that is then still needed, and the bytes counted; the diff, a clear or a scroll, whichever comes
+// to fewer bytes with the cursor's last move, is kept.
+//
+// What is assumed. That a byte costs the same wherever it goes: no time for the terminal to parse a
+// sequence, and one write per frame, so no price per write. That the terminal does what its
+// abilities say (terminal_abilities.h: its description and the table of known terminals); one that
+// does otherwise is not found out. That the picture is true between frames: anything written by
+// someone else makes it false, and the console then says so (invalidate(),
+// forget_terminal_state()). That each glyph takes one cell and its UTF-8 length is known. That an
+// erase fills with the background only where the terminal says it does; elsewhere the rows it
+// leaves are stale and painted in full.
+//
+// What is imprecise. The diff goes along each row once, left to right, and takes the cheapest step
+// at each run of changed cells (erase or write, move or fill the gap); a choice that costs more
+// here and saves more further on is not seen. Attribute changes are not weighed against one
+// another: each sends only the parameters that differ from the attribute in force (or starts again
+// from 0 where the terminal may not know how to switch one off), in a fixed order. The scrolls are
+// ranked by a rough price, about a byte for each cell that differs, of at most six rows at a time;
+// only the viewport's own scroll and the three that look best are carried out. The search for a
+// clear or a scroll is skipped where the diff costs no more than the cheapest clear or scroll's own
+// sequence (least_search_price()): that floor is exact, so no frame sent is dearer for it. The
+// bytes of the cursor's shape and showing are the same whichever way the cells went and are not
+// counted; a frame of more than 256 bytes is drawn with the cursor hidden, by that threshold rather
+// than by a price.
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -9,22 +49,47 @@
 #include <utility>
 #include <vector>
 
-#include "core/control_sequences.h"
-#include "core/terminal.h"
-#include "core/terminal_abilities.h"
-#include "core/text_screen.h"
+#include "core/screen/frame.h"
+#include "core/screen/terminal.h"
+#include "core/screen/text_screen.h"
+#include "core/terminal/control_sequences.h"
+#include "core/terminal/terminal_abilities.h"
 
 namespace qav {
 
-// What the console wants the terminal to show.
-struct Frame {
-    CellGrid cells{};
-    int cursor_row = 1;
-    int cursor_column = 1;
-    CursorShape cursor = CursorShape::Hidden;
-    // Rows 1-24 scrolled up by this many rows since the previous frame (a hint, not a promise:
-    // the rows may have been written over since).
-    int scrolled = 0;
+// Where the terminal's cursor stands; column 81 after the last column: the terminal waits to
+// wrap.
+struct CursorPlace {
+    int row;
+    int column;
+    friend bool operator==(const CursorPlace&, const CursorPlace&) = default;
+};
+
+// The writer's working space for a render, which it borrows rather than owns. The diff's undo
+// notes take four kilobytes: on the stack they put every call below the render on stack pages
+// of their own, cold at every key, and in the writer they would ride along in each copy the
+// frame search makes. Each render fills what it uses, so one scratch serves any number of
+// renders, one at a time.
+class FrameScratch {
+  public:
+    FrameScratch() = default;
+    FrameScratch(const FrameScratch&) = delete;
+    FrameScratch& operator=(const FrameScratch&) = delete;
+
+  private:
+    friend class FrameWriter;
+    // What paint_cells changed of the writer, for taking it back.
+    struct Undo {
+        // The cells of each row in `rows` (bit r - 1 for row r) as they were, left unset for the
+        // others: a frame that changes one row writes one, and allocates nothing. The rest comes
+        // first, so that the notes of an echo touch the head and that one row.
+        std::uint32_t rows = 0;
+        std::array<bool, screen_rows> stale_rows;
+        std::optional<std::uint8_t> attribute;
+        std::optional<CursorPlace> place;
+        unsigned char cells[screen_rows][screen_columns * sizeof(Cell)];
+    };
+    Undo undo;
 };
 
 // Turns frames into terminal bytes: remembers what the terminal shows and sends the fewest
@@ -33,10 +98,12 @@ struct Frame {
 // cheapest cursor moves.
 class FrameWriter {
   public:
-    explicit FrameWriter(ScreenAbilities abilities)
-        : abilities_(std::move(abilities)), prices_(abilities_) {}
-    explicit FrameWriter(bool truecolor)
-        : FrameWriter(TerminalAbilities::xterm_family(truecolor).screen) {}
+    // The writer borrows `scratch` for the length of each render; it must outlive the writer
+    // and every copy of it.
+    FrameWriter(ScreenAbilities abilities, FrameScratch& scratch)
+        : abilities_(std::move(abilities)), prices_(abilities_), scratch_(&scratch) {}
+    FrameWriter(bool truecolor, FrameScratch& scratch)
+        : FrameWriter(TerminalAbilities::xterm_family(truecolor).screen, scratch) {}
 
     // The bytes that make the terminal show `next`; bells are sounded after the cells.
     // `changed_rows`, bit r - 1 for row r: the rows of `next` that may differ from the frame
@@ -66,32 +133,28 @@ class FrameWriter {
     // shown, and given back its shape where a frame set one, keypad-transmit mode off.
     std::string reset() const;
 
-    // The bytes that end the program from any moment after the last render, for a signal that
-    // cannot know what the terminal was in the middle of: an escape sequence cut short is
-    // cancelled, the scroll region reset, the cells where `last` differs from what the terminal
-    // shows painted with absolute moves and a full attribute, the cursor hidden meanwhile, then
-    // released at `last`'s cursor place, reached by an absolute move. The writer itself is left
-    // as it was.
-    std::string signal_ending(const Frame& last, TerminalSize size) const;
-
-    // A signal ending in the two parts a signal handler joins with the cursor's absolute move
-    // (CUP) to its place, where `moves` (below the notice the shell goes on on a new line, and
-    // nothing moves), so that an ending can be ready at every frame for little.
-    struct EndingParts {
-        std::string_view before_move;
-        std::string_view after_move;
-        bool moves;
-        bool changed;  // they differ from those of the last call
+    // What the writer knows the terminal shows, for what is worked out from it (the signal
+    // ending): valid until the writer's next change.
+    struct Shown {
+        const CellGrid& cells;
+        TerminalSize size;  // given to the last render, fitting or not
+        bool painted;       // the terminal shows `cells`
+        bool notice_shown;
+        bool keypad_set;
+        bool shape_sent;  // a cursor shape went out since the last release
+        bool any_stale;   // some row on the terminal is not what `cells` says
     };
-    // signal_ending() of the frame last rendered, with its bottom row blanked in `blank` where
-    // one is given (the key-label row an ending removes), in parts. Kept from one frame to the
-    // next: they are made again only when what they depend on has changed (the bottom row, the
-    // blank, the size, what the writer knows of the terminal), and a frame that changes only
-    // other rows and the cursor, as an echo does, leaves them as they were. The views hold
-    // until the next call.
-    EndingParts last_frame_ending(std::optional<Cell> blank);
-    // The parts joined, the cursor moved to `row`, `column`: what the handler writes.
-    static std::string joined(const EndingParts& parts, int row, int column);
+    Shown shown() const {
+        return {shown_,      rendered_size_, painted_,       notice_shown_,
+                keypad_set_, shape_sent_,    any_stale_row()};
+    }
+    const ScreenAbilities& abilities() const { return abilities_; }
+
+    // `last` painted for a terminal whose state is unknown: the cells where it differs from
+    // what the terminal shows, with absolute moves and a full attribute, the cursor hidden
+    // meanwhile; no clear or scroll is weighed. False, with the too-small notice, where `size`
+    // does not hold the screen. The writer itself is left as it was.
+    bool paint_plain(const Frame& last, TerminalSize size, std::string& out) const;
 
     // Any state the writer assumed about the terminal is dropped (another program wrote to it).
     void forget_terminal_state();
@@ -104,30 +167,9 @@ class FrameWriter {
     }
 
   private:
-    // Where the terminal's cursor stands; column 81 after the last column: the terminal waits
-    // to wrap.
-    struct Place {
-        int row;
-        int column;
-        friend bool operator==(const Place&, const Place&) = default;
-    };
+    using Place = CursorPlace;
+    using Undo = FrameScratch::Undo;
 
-    // The part of a signal ending before the cursor's move.
-    struct EndingPaint {
-        std::string bytes;
-        bool moves = true;  // false: the terminal shows the notice, and the bytes end on a new line
-    };
-    EndingPaint ending_paint(const Frame& last, TerminalSize size) const;
-    // What an ending's paint was worked out from, beside the bottom row: the same again, with
-    // the same bottom row, gives the same paint.
-    struct EndingInputs {
-        std::optional<Cell> blank;
-        int columns, rows;
-        bool painted, notice_shown, keypad_set;
-        friend bool operator==(const EndingInputs&, const EndingInputs&) = default;
-    };
-    // Makes the ending's paint again; keeps the inputs it was made for when no row is stale.
-    [[gnu::noinline]] void remake_ending(const EndingInputs& inputs, bool keep);
     // The frame's painting, up to the cursor's last move; false where the terminal is too small
     // and shows the notice. `search`: a clear or a scroll is weighed against the diff.
     bool paint_frame(const Frame& next, TerminalSize size, int bells, std::uint32_t changed_rows,
@@ -135,7 +177,6 @@ class FrameWriter {
     void append_reset(std::string& out) const;
     // The too-small notice, out of line: the frames of a screen that fits pass it by.
     [[gnu::noinline]] void paint_notice(TerminalSize size, int bells, std::string& out);
-    struct Undo;
     [[gnu::noinline]] void search_fewer_bytes(const Frame& next, bool placed, const Undo& undo,
                                               std::string& best_body, std::size_t& best_size);
 
@@ -169,17 +210,6 @@ class FrameWriter {
     void clear_screen(std::uint8_t fill, std::string& out);
     // The bytes of the glyphs that a clear in `fill` would leave to paint.
     static std::size_t painted_after_clear(const CellGrid& cells, std::uint8_t fill);
-    // What paint_cells changed of the writer, for taking it back.
-    struct Undo {
-        // The cells of each row in `rows` (bit r - 1 for row r) as they were, left unset for the
-        // others: a frame that changes one row writes one, and allocates nothing. The rest comes
-        // first, so that the notes of an echo touch the head and that one row.
-        std::uint32_t rows = 0;
-        std::array<bool, screen_rows> stale_rows;
-        std::optional<std::uint8_t> attribute;
-        std::optional<Place> place;
-        unsigned char cells[screen_rows][screen_columns * sizeof(Cell)];
-    };
     // A frame that changes one cell on the row the cursor stands on, in the colours already
     // sent, under the cursor or to its left: an echo or a Backspace at the entry line.
     // Painted with the bytes the diff would send, without the diff's walk over the rows; false,
@@ -253,33 +283,7 @@ class FrameWriter {
     int terminal_columns_ = 0;  // size of the terminal at the last render
     int terminal_rows_ = 0;
     TerminalSize rendered_size_{};  // the size given to the last render, fitting or not
-    // The signal ending last made, and the inputs of its paint. A copy of the writer, as the
-    // frame search makes, starts without one: it would only be made again.
-    struct EndingCache {
-        std::optional<EndingInputs> inputs;
-        std::array<Cell, screen_columns> bottom_row;
-        EndingPaint paint;
-        std::optional<bool> reset_shape;  // the shape_sent_ that `reset` was made for
-        std::string reset;
-        EndingCache() = default;
-        EndingCache(const EndingCache&) {}
-        EndingCache& operator=(const EndingCache&) {
-            inputs.reset();
-            reset_shape.reset();
-            return *this;
-        }
-    };
-    EndingCache ending_;
-    // The diff's undo notes, kept here rather than on the stack: four kilobytes there put every
-    // call below the render on stack pages of their own, cold at every key. Each render fills
-    // what it uses; a copy of the writer needs none.
-    struct UndoSpace {
-        Undo notes;
-        UndoSpace() = default;
-        UndoSpace(const UndoSpace&) {}
-        UndoSpace& operator=(const UndoSpace&) { return *this; }
-    };
-    UndoSpace undo_;
+    FrameScratch* scratch_;
 };
 
 }  // namespace qav

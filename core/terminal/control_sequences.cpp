@@ -1,6 +1,6 @@
-#include "core/control_sequences.h"
+#include "core/terminal/control_sequences.h"
 
-#include "core/key_path.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

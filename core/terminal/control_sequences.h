@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/terminal_abilities.h"
-#include "core/text_screen.h"
+#include "core/screen/text_screen.h"
+#include "core/terminal/terminal_abilities.h"
 
 namespace qav::sequence {
 

@@ -1,4 +1,4 @@
-#include "core/cell_frame.h"
+#include "core/screen/cell_frame.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "core/cp437.h"
+#include "core/screen/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
 
-#include "core/key_path.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/key_record.h"
-#include "framework/page.h"
+#include "core/keys/key_record.h"
 #include "runtime/console_core.h"
 #include "runtime/number_entry.h"
 #include "runtime/program_control.h"
@@ -27,8 +26,8 @@ TEST(Console, HungUpTerminalEndsEveryKindOfWait) {
     footer.type_ahead("x");
     EXPECT_EQ(run_program_on(footer,
                              [] {
-                                 page_footer();  // takes the typed key
-                                 page_footer();  // nothing more can come
+                                 wait_key();  // takes the typed key, as a page's footer does
+                                 wait_key();  // nothing more can come
                              }),
               0);
 

@@ -1,9 +1,9 @@
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 
 #include <utility>
 
-#include "core/key_path.h"
-#include "core/scan_codes.h"
+#include "core/keys/scan_codes.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

@@ -1,22 +1,18 @@
-#include "core/frame_writer.h"
+#include "core/terminal/frame_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "core/control_sequences.h"
-#include "core/cp437.h"
-#include "core/key_path.h"
+#include "core/screen/cp437.h"
+#include "core/screen/palette.h"
+#include "core/terminal/control_sequences.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 
 namespace {
 
-// CGA colour numbers as RGB, and as ANSI colour indexes (the two orders differ in red/blue).
-constexpr std::array<std::uint32_t, 16> cga_rgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-constexpr std::array<int, 8> cga_to_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
 // The entries of the 256-colour palette nearest the CGA colours: its colour cube and grey ramp
 // are the same in every terminal that has them, unlike the sixteen ANSI colours, which each
 // theme chooses (xterm's yellow 205,205,0 stands for brown).
@@ -336,15 +332,16 @@ QAV_KEY_PATH bool FrameWriter::paint_frame(const Frame& next, TerminalSize size,
     } else if (!paint_one_cell(next, changed_rows, placed, search, best_body)) {
         // The diff first, painted on this writer itself with the rows it changes noted, so
         // that a frame that ends with it copies nothing.
-        Undo& undo = undo_.notes;
-        undo.rows = 0;
-        paint_cells(next, best_body, &undo, changed_rows);
+        // Only a search takes the diff back, so only a search needs its notes.
+        Undo* undo = search ? &scratch_->undo : nullptr;
+        if (undo != nullptr) undo->rows = 0;
+        paint_cells(next, best_body, undo, changed_rows);
         std::size_t best_size = best_body.size() + last_move_size(place_, next, placed);
         // A clear costs at least its own sequence, a scroll at least the cheapest scroll: where
         // the diff costs no more, neither can win, and the frame is not looked at again. An
         // echo or an edit at the entry line ends here.
         if (search && best_size > static_cast<std::size_t>(least_search_price()))
-            search_fewer_bytes(next, placed, undo, best_body, best_size);
+            search_fewer_bytes(next, placed, *undo, best_body, best_size);
     }
     painted_ = true;
     // A large frame is drawn with the cursor hidden, so that it is not seen sweeping across the
@@ -379,72 +376,14 @@ std::string FrameWriter::release(const Frame& last) {
     return out;
 }
 
-// An ending is sent once, so its cells go as a plain diff: no clear or scroll is weighed, and
-// the paint depends on nothing but the rows where `last` differs from what is shown.
-FrameWriter::EndingPaint FrameWriter::ending_paint(const Frame& last, TerminalSize size) const {
+// Painted on a copy that knows nothing of the terminal's state, so that each cell's move and
+// attribute go in full, whatever the terminal was in the middle of.
+bool FrameWriter::paint_plain(const Frame& last, TerminalSize size, std::string& out) const {
     FrameWriter writer = *this;
     writer.forget_terminal_state();
-    EndingPaint paint;
-    // CAN ends a sequence cut short; the scroll region is the whole screen again.
-    paint.bytes = sequence::cancel;
-    if (abilities_.scroll_region) paint.bytes += sequence::whole_screen_region;
-    if (writer.paint_frame(last, size, 0, all_rows, false, paint.bytes)) {
-        if (abilities_.cursor_visibility) writer.hide_cursor(paint.bytes);
-    } else {
-        // The shell goes on below the notice, not glued to it.
-        paint.bytes += sequence::carriage_return;
-        paint.bytes += sequence::line_feed;
-        paint.moves = false;
-    }
-    return paint;
-}
-
-std::string FrameWriter::joined(const EndingParts& parts, int row, int column) {
-    std::string out(parts.before_move);
-    if (parts.moves) sequence::cursor_position(out, row, std::min(column, screen_columns));
-    out += parts.after_move;
-    return out;
-}
-
-std::string FrameWriter::signal_ending(const Frame& last, TerminalSize size) const {
-    const EndingPaint paint = ending_paint(last, size);
-    const std::string reset_bytes = reset();
-    return joined({paint.bytes, reset_bytes, paint.moves, true}, last.cursor_row,
-                  last.cursor_column);
-}
-
-// Out of line: the screen it copies would otherwise sit in the stack frame of every echo.
-void FrameWriter::remake_ending(const EndingInputs& inputs, bool keep) {
-    Frame last;
-    last.cells = shown_;
-    if (inputs.blank) std::fill(last.cells.end() - screen_columns, last.cells.end(), *inputs.blank);
-    ending_.paint = ending_paint(last, rendered_size_);
-    ending_.inputs.reset();
-    if (keep) {
-        ending_.inputs = inputs;
-        copy_row(ending_.bottom_row.data(), shown_.data() + (screen_rows - 1) * screen_columns);
-    }
-}
-
-QAV_KEY_PATH FrameWriter::EndingParts FrameWriter::last_frame_ending(std::optional<Cell> blank) {
-    const EndingInputs inputs{blank,    rendered_size_.columns, rendered_size_.rows,
-                              painted_, notice_shown_,          keypad_set_};
-    const Cell* bottom_row = shown_.data() + (screen_rows - 1) * screen_columns;
-    // Only the bottom row can differ from what is shown, unless a row is stale: then the paint
-    // is made every time.
-    const bool none_stale = !any_stale_row();
-    bool changed = false;
-    if (!none_stale || ending_.inputs != inputs ||
-        !same_row(ending_.bottom_row.data(), bottom_row)) {
-        remake_ending(inputs, none_stale);
-        changed = true;
-    }
-    if (ending_.reset_shape != shape_sent_) {
-        ending_.reset = reset();
-        ending_.reset_shape = shape_sent_;
-        changed = true;
-    }
-    return {ending_.paint.bytes, ending_.reset, ending_.paint.moves, changed};
+    if (!writer.paint_frame(last, size, 0, all_rows, false, out)) return false;
+    if (abilities_.cursor_visibility) writer.hide_cursor(out);
+    return true;
 }
 
 std::string FrameWriter::reset() const {
@@ -475,7 +414,8 @@ void FrameWriter::forget_terminal_state() {
 }
 
 std::string FrameWriter::full_repaint(const Frame& frame, const ScreenAbilities& abilities) {
-    FrameWriter writer(abilities);
+    FrameScratch unused;  // nothing here renders
+    FrameWriter writer(abilities, unused);
     std::string out;
     for (int row = 1; row <= screen_rows; ++row) {
         sequence::cursor_position(out, row, 1);

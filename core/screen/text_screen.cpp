@@ -1,11 +1,11 @@
-#include "core/text_screen.h"
+#include "core/screen/text_screen.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "core/key_path.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

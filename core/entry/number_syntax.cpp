@@ -1,10 +1,10 @@
-#include "core/number_syntax.h"
+#include "core/entry/number_syntax.h"
 
 #include <cmath>
 #include <cstddef>
 #include <string>
 
-#include "core/decimal_to_double.h"
+#include "core/entry/decimal_to_double.h"
 
 namespace qav {
 namespace {

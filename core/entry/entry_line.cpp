@@ -1,10 +1,10 @@
-#include "core/entry_line.h"
+#include "core/entry/entry_line.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "core/key_path.h"
-#include "core/scan_codes.h"
+#include "core/keys/scan_codes.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <tuple>
 
-#include "core/control_sequences.h"
-#include "core/cp437.h"
-#include "core/frame_writer.h"
-#include "core/key_path.h"
+#include "core/screen/cp437.h"
+#include "core/terminal/control_sequences.h"
+#include "core/terminal/frame_writer.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/key.h"
-#include "core/key_sequence.h"
-#include "core/key_table.h"
-#include "core/terminal_abilities.h"
+#include "core/keys/key.h"
+#include "core/terminal/key_sequence.h"
+#include "core/terminal/key_table.h"
+#include "core/terminal/terminal_abilities.h"
 
 namespace qav {
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/key_record.h"
-#include "framework/menu.h"
+#include "core/keys/key_record.h"
 #include "runtime/console.h"
 #include "runtime/console_core.h"
 #include "runtime/program_control.h"
@@ -23,8 +22,9 @@ using testing::row_trimmed;
 using testing::run_program_on;
 using testing::ScriptedHost;
 
-// The menus' prompt: the typed text starts in column 46, so 35 characters fit on its row.
-const std::string prompt(answer_prompt);
+// A prompt as long as the menus' (answer_prompt): the typed text starts in column 46, so 35
+// characters fit on its row.
+const std::string prompt = std::string(29, ' ') + "Your answer is  ";
 constexpr std::size_t first_row_room = 35;
 
 // Keys as an xterm sends them.

@@ -1,4 +1,4 @@
-#include "core/key_table.h"
+#include "core/terminal/key_table.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/cp437.h"
-#include "core/key_path.h"
-#include "core/scan_codes.h"
+#include "core/keys/scan_codes.h"
+#include "core/screen/cp437.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/key.h"
+#include "core/keys/key.h"
 
 namespace qav {
 

@@ -1,6 +1,6 @@
-#include "core/key_sequence.h"
+#include "core/terminal/key_sequence.h"
 
-#include "core/key_path.h"
+#include "core/toolchain/key_path.h"
 
 namespace qav {
 

@@ -1,4 +1,4 @@
-#include "core/decimal_to_double.h"
+#include "core/entry/decimal_to_double.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include <array>
 #include <optional>
 
-#include "core/frame_writer.h"
-#include "core/terminal.h"
-#include "core/text_screen.h"
+#include "core/screen/frame.h"
+#include "core/screen/terminal.h"
+#include "core/screen/text_screen.h"
 
 namespace qav {
 

@@ -1,0 +1,50 @@
+# The rooms of the core, checked: run as `cmake -DSOURCE=<repository> -P core_rooms.cmake`.
+# The core is one library with one include root, so the compiler cannot hold its rooms apart:
+# this script does. A room includes only from its own folder and the rooms listed before it,
+# and holds at most 12 modules (a header and its sources count as one).
+
+cmake_minimum_required(VERSION 3.25)
+
+set(rooms toolchain screen keys terminal entry clock)
+set(most_modules 12)
+
+set(faults)
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE}/core ${SOURCE}/core/*)
+foreach(folder ${folders})
+  if(IS_DIRECTORY ${SOURCE}/core/${folder} AND NOT folder IN_LIST rooms)
+    list(APPEND faults "core/${folder}/ is no room: add it to the list in tests/core_rooms.cmake")
+  endif()
+endforeach()
+file(GLOB loose RELATIVE ${SOURCE} ${SOURCE}/core/*.h ${SOURCE}/core/*.cpp)
+foreach(file ${loose})
+  list(APPEND faults "${file} stands in no room")
+endforeach()
+
+foreach(room ${rooms})
+  list(FIND rooms ${room} rank)
+  file(GLOB files ${SOURCE}/core/${room}/*.h ${SOURCE}/core/${room}/*.cpp)
+  set(modules)
+  foreach(file ${files})
+    get_filename_component(module ${file} NAME_WE)
+    list(APPEND modules ${module})
+    file(STRINGS ${file} includes REGEX "^#include \"core/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"core/([^/\"]+)/.*" "\\1" used "${line}")
+      list(FIND rooms "${used}" used_rank)
+      file(RELATIVE_PATH name ${SOURCE} ${file})
+      if(used_rank LESS 0 OR used_rank GREATER rank)
+        list(APPEND faults "${name}: ${line} runs from ${room} to a room not before it")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES modules)
+  list(LENGTH modules count)
+  if(count GREATER most_modules)
+    list(APPEND faults "core/${room}/ holds ${count} modules, more than ${most_modules}")
+  endif()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "The core's rooms:\n  ${text}")
+endif()
