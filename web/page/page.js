@@ -57,12 +57,57 @@ const store = (name, value) => {
 const ATTRIBUTE_CLASS = Array.from({ length: 256 }, (_, a) =>
   `f${a & 15} b${(a >> 4) & 7}${a & 128 ? ' k' : ''}`);
 
+// The screen as a reader hears it: its rows in lines of text, each line as many rows as its
+// sentence runs over, blank rows left out (they end a paragraph). A row goes on in the next
+// when it was wrapped: its text reaches so far to the right that the next row's first word
+// would not have fitted after it within its paragraph's width. A rule, or a row that starts
+// with an entry's number, begins a line of its own. Each line is a list of row numbers.
+const ENTRY_NUMBER = /^\s*\d+\.\s/;
+const NO_WORDS = /^[^\p{L}\p{N}]*$/u;
+function readingLines(text) {
+  const lines = [];
+  let r = 0;
+  while (r < ROWS) {
+    if (!text[r].trim()) {
+      ++r;
+      continue;
+    }
+    let end = r;
+    while (end < ROWS && text[end].trim()) ++end;
+    const width = Math.max(...text.slice(r, end).map((row) => row.trimEnd().length));
+    let line = [r];
+    for (let next = r + 1; next < end; ++next) {
+      const before = text[next - 1];
+      const firstWord = text[next].trim().split(/\s/)[0];
+      const wrapped = before.trimEnd().length + 1 + firstWord.length > width &&
+                      !ENTRY_NUMBER.test(text[next]) && !NO_WORDS.test(text[next]) &&
+                      !NO_WORDS.test(before);
+      if (wrapped) {
+        line.push(next);
+      } else {
+        lines.push(line);
+        line = [next];
+      }
+    }
+    lines.push(line);
+    r = end;
+  }
+  return lines;
+}
+
+// A line's text from the rows wanted of it, each row's run of spaces said as one.
+const lineText = (text, rows) => rows.map((r) => text[r].trim().replace(/\s+/g, ' ')).join(' ');
+
 class Screen {
-  constructor(rows, cursor, said, copy) {
+  constructor(rows, cursor, said, reading, copy) {
     this.rows = [];
     this.text = [];
     this.cursor = cursor;
     this.said = said;
+    this.reading = reading;
+    // The words before the entry line, as the frame that began it showed them.
+    this.prompt = '';
+    this.promptEnd = 0;
     this.cursorRow = 1;
     this.cursorColumn = 1;
     this.cursorShape = 0;
@@ -85,7 +130,34 @@ class Screen {
       this.cursorRow = copy.cursor.row;
       this.cursorColumn = copy.cursor.column;
       this.cursorShape = copy.cursor.shape;
+      this.findPrompt(this.copied);
     }
+    this.read(this.copied ?? this.text);
+  }
+
+  // The words left of the cursor, when a frame brings more than an entry line's edit.
+  findPrompt(text) {
+    const row = text[this.cursorRow - 1] ?? '';
+    this.promptEnd = this.cursorShape ? this.cursorColumn - 1 : 0;
+    this.prompt = row.slice(0, this.promptEnd).trim().replace(/\s+/g, ' ');
+  }
+
+  // The reading copy: the lines of the screen but the entry line's row, which is the text
+  // box's, a paragraph each.
+  read(text) {
+    const entryRow = this.cursorShape ? this.cursorRow - 1 : -1;
+    const lines = [];
+    for (const line of readingLines(text)) {
+      const rows = line.filter((r) => r !== entryRow);
+      if (rows.length) lines.push(lineText(text, rows));
+    }
+    // Only the paragraphs that change: each change is an event for a screen reader to weigh.
+    const paragraphs = this.reading.children;
+    lines.forEach((line, i) => {
+      if (i >= paragraphs.length) this.reading.append(document.createElement('p'));
+      if (paragraphs[i].textContent !== line) paragraphs[i].textContent = line;
+    });
+    while (paragraphs.length > lines.length) paragraphs[lines.length].remove();
   }
 
   // Blank in light grey on black, as a program finds the screen.
@@ -101,6 +173,9 @@ class Screen {
     this.cursor.hidden = true;
     this.cursorShape = 0;
     this.said.textContent = '';
+    this.prompt = '';
+    this.promptEnd = 0;
+    this.reading.replaceChildren();
   }
 
   // Rows whose bit is set in `changed` are drawn anew from the program's cells.
@@ -123,28 +198,45 @@ class Screen {
       this.rows[r].replaceChildren(...spans);
       this.text[r] = String.fromCharCode.apply(null, text.subarray(base, base + COLUMNS));
     }
+    // An edit of the entry line changes its row alone and keeps the cursor there.
+    const edit = changed === (1 << (cursorRow - 1)) && cursorRow === this.cursorRow &&
+                 cursorShape && this.cursorShape;
     this.placeCursor(cursorRow, cursorColumn, cursorShape, attributes, changed);
-    if (before) this.tell(before, cursorShape ? cursorRow : 0);
+    if (!changed) return false;
+    if (!edit) {
+      this.findPrompt(this.text);
+      this.read(this.text);
+    }
+    return before ? this.tell(before, cursorShape ? cursorRow : 0) : false;
   }
 
   // What a frame brings that the screen did not show before (a new page, a refusal, a notice)
-  // is said once, politely, after what is being said: not the lines that a scroll only moved,
-  // and not the entry line, which is the text box's to say.
+  // is said once, politely, after what is being said, in the reading copy's lines: not the
+  // lines that a scroll only moved, and not an edit of the entry line, which the text box
+  // says. The words before a new entry line are said with what came with them.
   tell(before, entryRow) {
     const shown = new Map();
     for (const line of before) {
       const t = line.trim();
       if (t) shown.set(t, (shown.get(t) ?? 0) + 1);
     }
-    const told = [];
+    const told = new Set();
     this.text.forEach((line, r) => {
       const t = line.trim();
       if (!t || r === entryRow - 1) return;
       const left = shown.get(t) ?? 0;
       if (left) shown.set(t, left - 1);
-      else told.push(t);
+      else told.add(r);
     });
-    if (told.length) this.said.textContent = told.join('\n');
+    if (!told.size) return false;
+    const lines = [];
+    for (const line of readingLines(this.text)) {
+      const rows = line.filter((r) => told.has(r));
+      if (rows.length) lines.push(lineText(this.text, rows));
+    }
+    if (entryRow && this.prompt) lines.push(this.prompt);
+    this.said.textContent = lines.join('\n');
+    return true;
   }
 
   placeCursor(row, column, shape, attributes, changed) {
@@ -555,7 +647,7 @@ function disableBar() {
 // The screen, its size, its bell, its pointer and the text box that mirrors the entry line.
 function makeScreen() {
   const room = $('screen');
-  const screen = new Screen($('rows'), early.cursor, $('said'), early.copy);
+  const screen = new Screen($('rows'), early.cursor, $('said'), $('reading'), early.copy);
   const fit = new Fit(room, $('frame'), $('rows'), screen);
   const speaker = new Speaker($('sound'));
   const pointer = new Pointer($('rows'));
@@ -565,7 +657,29 @@ function makeScreen() {
   // The text box holds the entry line, the caret where the cursor is, so that a screen
   // reader says the line and the moves in it; an input method writes there too. Brought up to
   // date once per painted frame: placing a caret costs a layout of its own.
-  const view = { room, screen, fit, speaker, pointer, composing: false };
+  const view = { room, screen, fit, speaker, pointer, composing: false, greeting: true };
+  // The text box's name is the words before the entry line (its row's text is the screen's,
+  // its value what is typed). Until the box is first left, its name is the whole screen and
+  // its description the hint for F6: the first screen is what the reader hears first, as it
+  // is what a sighted reader sees first, and neither is said again when the focus comes back.
+  // After that, new screens are said by the polite region.
+  view.label = () => {
+    const prompt = screen.prompt || 'Entry line';
+    const name = view.greeting
+      ? [...screen.reading.children].map((p) => p.textContent).concat(screen.prompt)
+        .filter(Boolean).join(' ') || prompt
+      : prompt;
+    if (entry.getAttribute('aria-label') !== name) entry.setAttribute('aria-label', name);
+  };
+  let focused = false;
+  entry.addEventListener('focus', () => { focused = true; });
+  const greeted = () => {
+    if (!view.greeting) return;
+    view.greeting = false;
+    entry.removeAttribute('aria-describedby');
+    view.label();
+  };
+  entry.addEventListener('blur', greeted);
   let mirrorPending = false;
   view.mirrorEntry = () => {
     if (mirrorPending) return;
@@ -575,15 +689,18 @@ function makeScreen() {
       const { cursorRow: row, cursorColumn: column, cursorShape: shape } = screen;
       entry.style.transform = `translateY(${(row - 1) * 100}%)`;
       if (view.composing) return;
-      const value = shape ? screen.text[row - 1].trimEnd() : '';
+      const start = screen.promptEnd;
+      const value = shape ? screen.text[row - 1].slice(start).trimEnd() : '';
       if (entry.value !== value) entry.value = value;
-      if (document.activeElement === entry) entry.setSelectionRange(column - 1, column - 1);
+      const caret = Math.max(0, column - 1 - start);
+      if (document.activeElement === entry) entry.setSelectionRange(caret, caret);
     });
   };
   // Each frame: the rows, the entry line's text box, the bell, the view of a short window.
   view.draw = (text, attributes, changed, row, column, shape, bells) => {
     if (firstFrame) fit.fitBeforeFirstFrame();
-    screen.draw(text, attributes, changed, row, column, shape);
+    if (screen.draw(text, attributes, changed, row, column, shape) && focused) greeted();
+    view.label();
     view.mirrorEntry();
     if (bells) speaker.ring();
     fit.keepInView();
@@ -654,9 +771,22 @@ function makeLauncher(view) {
   return { launch, type, paste };
 }
 
-// Keys typed on the screen, an input method's and a phone keyboard's text, and pastes.
+// Keys typed on the screen, an input method's and a phone keyboard's text, and pastes. They
+// reach the program where the reader meant them for it: the entry line or the screen has the
+// focus. A screen reader's browse mode keeps the letters and digits for its own moves but lets
+// Enter through, with the focus on the page itself once its caret has left the entry line: an
+// Enter there only brings the focus back to the entry line, and is no empty answer. Other keys
+// on the page itself are the screen's (a reader typing with nothing focused, or after
+// selecting the screen's text), and so is all of it before the entry line is in the page.
 function listenForKeys(view, { type, paste }) {
   const { room } = view;
+  const rows = $('rows');
+  const forScreen = (target) => target === document.body || target === entry ||
+                                 room.contains(target);
+  const selectedOnScreen = () => {
+    const selection = document.getSelection();
+    return !!selection?.rangeCount && rows.contains(selection.anchorNode);
+  };
   const onKey = (e) => {
     if (e.key === 'F6' && !e.ctrlKey && !e.altKey && !e.metaKey) {
       if (!e.shiftKey) {
@@ -679,9 +809,14 @@ function listenForKeys(view, { type, paste }) {
       entry.focus();
       return;
     }
-    if (e.target !== document.body && !room.contains(e.target)) return;
-    if (pcKey(e) === null) return;
+    if (!forScreen(e.target)) return;
+    const key = pcKey(e);
+    if (key === null) return;
     entry.focus({ preventScroll: true });
+    if (key === 13 && e.target === document.body && entry.isConnected && !selectedOnScreen()) {
+      e.preventDefault();
+      return;
+    }
     onKey(e);
   });
 
@@ -703,7 +838,7 @@ function listenForKeys(view, { type, paste }) {
   });
   // A paste of any length is typed in as keys.
   document.addEventListener('paste', (e) => {
-    if (e.target !== entry && e.target !== document.body && !room.contains(e.target)) return;
+    if (!forScreen(e.target)) return;
     e.preventDefault();
     paste(textKeys(e.clipboardData?.getData('text/plain') ?? '', []));
   });
@@ -765,6 +900,7 @@ async function main() {
     $('frame').append(entry);
     view.speaker.load();
     if (qav.exitCode === null && document.activeElement === document.body) {
+      view.label();
       entry.focus({ preventScroll: true });
       view.mirrorEntry();
     }
