@@ -29,6 +29,11 @@ add_executable(qav_cp437_glyphs web/cp437_glyphs.cpp)
 target_link_libraries(qav_cp437_glyphs PRIVATE qav_core)
 target_link_options(qav_cp437_glyphs PRIVATE -sENVIRONMENT=node)
 
+# Prints the page's tables (the palette, the keys' numbers) from the programs' own C++.
+add_executable(qav_page_tables web/page_tables.cpp)
+target_link_libraries(qav_page_tables PRIVATE qav_core qav_host)
+target_link_options(qav_page_tables PRIVATE -sENVIRONMENT=node)
+
 set(npm_modules ${CMAKE_SOURCE_DIR}/node_modules)
 if(NOT EXISTS ${npm_modules}/@fontsource/dejavu-mono/package.json)
   message(FATAL_ERROR "The page's npm packages are missing: run `npm ci` in ${CMAKE_SOURCE_DIR}")
@@ -46,10 +51,11 @@ add_custom_command(
           --modules ${npm_modules}
           --programs $<TARGET_FILE_DIR:papertrove>
           --glyphs $<TARGET_FILE:qav_cp437_glyphs>
+          --tables $<TARGET_FILE:qav_page_tables>
           --out ${CMAKE_BINARY_DIR}/site
           --version ${PROJECT_VERSION}
           $<$<BOOL:${QAV_SITE_URL}>:--url=${QAV_SITE_URL}>
-  DEPENDS papertrove qav_cp437_glyphs ${page_files} ${CMAKE_SOURCE_DIR}/package-lock.json
+  DEPENDS papertrove qav_cp437_glyphs qav_page_tables ${page_files} ${CMAKE_SOURCE_DIR}/package-lock.json
   COMMENT "Assembling the web site in ${CMAKE_BINARY_DIR}/site"
   COMMAND_EXPAND_LISTS
   VERBATIM)

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/keys/key_record.h"
 #include "core/screen/cp437.h"
@@ -18,6 +19,7 @@ void qav_web_wait(int timeout_ms);
 void qav_web_local_time(int* fields);
 void qav_web_exit(int code);
 int qav_web_program(char* into, int max);
+void qav_web_pointer_targets(const int* entries, int count, int any_key);
 }
 
 namespace qav {
@@ -55,12 +57,12 @@ void WebHost::draw_cells(const CellUpdate& update) {
 
 // The page hands over a typed key as one number: a character as its code point (the PC's own
 // codes below 32: Enter, Esc, Ctrl with a letter), an extended key as minus its scan code,
-// Ctrl+Break (scan code 0) as -256, and 0 when no key waits.
+// Ctrl+Break as web_break_key, and 0 when no key waits.
 Key WebHost::take_key() {
     for (;;) {
         const int typed = qav_web_read_key();
         if (typed == 0) return {};
-        if (typed == -256) return ctrl_break_key;
+        if (typed == web_break_key) return ctrl_break_key;
         if (typed < 0) return Key::extended(static_cast<std::uint8_t>(-typed));
         if (typed < 32) return Key::character(static_cast<std::uint8_t>(typed));
         // A character the code page has no glyph for cannot be typed on the PC: passed over.
@@ -68,6 +70,18 @@ Key WebHost::take_key() {
             return Key::character(*code);
         }
     }
+}
+
+void WebHost::set_pointer_targets(const PointerTargets& targets) {
+    // Four numbers an entry (row, first and last column, the entry's number), read by the page
+    // before this call returns; the page judges each click against the latest of these.
+    static std::vector<int> fields;
+    fields.clear();
+    for (const PointerTarget& t : targets.entries) {
+        fields.insert(fields.end(), {t.row, t.first_column, t.last_column, t.number});
+    }
+    qav_web_pointer_targets(fields.data(), static_cast<int>(targets.entries.size()),
+                            targets.any_key ? 1 : 0);
 }
 
 ReadStatus WebHost::read_input(std::string& into, std::size_t max) {

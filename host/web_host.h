@@ -7,6 +7,10 @@
 
 namespace qav {
 
+// The number the page hands over for Ctrl+Break (scan code 0, which minus its scan code cannot
+// tell apart from no key); the site build gives the page this same number.
+inline constexpr int web_break_key = -256;
+
 // The program the page asked for, by its DOS name, as the page gave it.
 std::string_view web_program_name();
 
@@ -36,6 +40,8 @@ class WebHost final : public Host {
     void draw_cells(const CellUpdate& update) override;
     bool gives_keys() const override { return true; }
     Key take_key() override;
+    // The page acts on clicks and taps itself: it is told where they choose something.
+    void set_pointer_targets(const PointerTargets& targets) override;
 };
 
 }  // namespace qav

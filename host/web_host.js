@@ -1,7 +1,8 @@
 // The page's half of the web host. The page passes `screen` when it creates the program:
 // draw(text, attributes, changedRows, cursorRow, cursorColumn, cursorShape, bells),
-// readKey() -> key, wait(timeoutMs, wakeUp) and exit(code); and `program`, the name of the
-// program to run.
+// readKey() -> key, wait(timeoutMs, wakeUp), exit(code) and pointerTargets(entries, anyKey),
+// entries as [{ row, first, last, number }] (rows and columns from 1); and `program`, the name
+// of the program to run.
 mergeInto(LibraryManager.library, {
   qav_web_draw: function (text, attributes, changed, row, column, shape, bells) {
     // Views into the program's memory, read before this call returns.
@@ -28,6 +29,15 @@ mergeInto(LibraryManager.library, {
     var n = Math.min(name.length, max);
     for (var i = 0; i < n; ++i) HEAPU8[into + i] = name.charCodeAt(i) & 0xff;
     return n;
+  },
+  qav_web_pointer_targets: function (fields, count, anyKey) {
+    var entries = [];
+    for (var i = 0; i < count; ++i) {
+      var at = (fields >> 2) + 4 * i;
+      entries.push({ row: HEAP32[at], first: HEAP32[at + 1], last: HEAP32[at + 2],
+                     number: HEAP32[at + 3] });
+    }
+    Module['screen'].pointerTargets(entries, anyKey !== 0);
   },
   qav_web_exit: function (code) {
     Module['screen'].exit(code);

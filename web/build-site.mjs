@@ -2,8 +2,8 @@
 // programs' module, the font cut down to the code page's glyphs, the web app manifest, the
 // icons and the picture of the first screen, under names made from their contents; the
 // licences, and a service worker that knows every file and the edition they make.
-//   node web/build-site.mjs --page DIR --modules DIR --programs DIR --glyphs FILE --out DIR
-//                           --version VERSION   (the project's, from CMake)
+//   node web/build-site.mjs --page DIR --modules DIR --programs DIR --glyphs FILE --tables FILE
+//                           --out DIR --version VERSION   (the project's, from CMake)
 //                           [--url https://host/folder/]   (where the site will be: link cards
 //                                                            need full addresses)
 import { execFileSync } from 'node:child_process';
@@ -17,17 +17,17 @@ import { parseArgs } from 'node:util';
 import { minify } from 'terser';
 
 import { firstScreen } from './first-screen.mjs';
-import { iconPicture, screenPicture, rgbOf } from './pictures.mjs';
+import { iconPicture, screenPicture, rgbOf, usePalette } from './pictures.mjs';
 
 const { values: arg } = parseArgs({
   options: Object.fromEntries(
-    ['page', 'modules', 'programs', 'glyphs', 'out', 'version', 'url']
+    ['page', 'modules', 'programs', 'glyphs', 'tables', 'out', 'version', 'url']
       .map((name) => [name, { type: 'string' }])),
 });
 if (arg.url && !/^https?:\/\/[^/]+\/(.*\/)?$/.test(arg.url)) {
   throw new Error(`build-site: --url must be the site's folder, ending in /: ${arg.url}`);
 }
-for (const name of ['page', 'modules', 'programs', 'glyphs', 'out', 'version']) {
+for (const name of ['page', 'modules', 'programs', 'glyphs', 'tables', 'out', 'version']) {
   if (!arg[name]) throw new Error(`build-site: --${name} is missing`);
 }
 
@@ -43,6 +43,12 @@ const CARD_MOMENT = new Date(1994, 0, 3, 9, 30, 0);
 // A second moment at which every digit of a clock differs from the first: the cells of a first
 // screen that differ between the two are the clock's.
 const CLOCK_MOMENT = new Date(2011, 11, 28, 18, 47, 56);
+
+// The page's tables from the programs' C++ (web/page_tables.cpp): the palette, for the style
+// sheet and the pictures, and the keys' numbers, for the page's script.
+const tables = JSON.parse(execFileSync(process.execPath, ['--no-experimental-fetch', arg.tables],
+                                       { encoding: 'utf8' }));
+usePalette(tables.palette);
 
 rmSync(arg.out, { recursive: true, force: true });
 mkdirSync(join(arg.out, 'licenses'), { recursive: true });
@@ -170,12 +176,15 @@ async function page() {
   const script = await minified([
     `{\n${readFileSync(join(arg.programs, 'papertrove.js'), 'utf8')}\n` +
       'globalThis.qavCreateProgram = qavCreateProgram;\n}',
-    `{\n${read('page.js')}\n}`,
+    `{\nconst PAGE_TABLES = ${JSON.stringify(tables)};\n${read('page.js')}\n}`,
     `{\n${read('offline.js')}\n}`,
   ].join('\n'), true);
   writeFileSync(join(arg.out, 'page.js'), script);
   const early = await minified(read('early.js'), false);
-  const style = read('page.css');
+  const style = read('page.css').replace('/* PALETTE */', () => paletteClasses(tables.palette));
+  if (style.includes('/* PALETTE */') || !style.includes('.f15 {')) {
+    throw new Error('build-site: page.css has no place for the palette');
+  }
   for (const [name, text] of [['early', early], ['style', style]]) {
     if (/<\/(script|style)/i.test(text)) {
       throw new Error(`build-site: the ${name} would end its element`);
@@ -199,6 +208,12 @@ async function page() {
     throw new Error('build-site: index.html lacks a place the build fills');
   }
   return html;
+}
+
+// The style sheet's colour classes: .fN for a character in colour N, .bN for a background.
+function paletteClasses(palette) {
+  return palette.map((colour, n) => `.f${n} { color: ${colour}; }` +
+                     (n < 8 ? ` .b${n} { background: ${colour}; }` : '')).join('\n');
 }
 
 // A program's first screen as the rows the page draws (a span for each run of cells in one

@@ -45,6 +45,7 @@ export function firstScreen(programs, program, moment) {
         // The first frame is drawn when the program first waits for a key, which never comes.
         wait() {},
         exit: (status) => end(fail, new Error(`${program} ended (${status}) before it drew`)),
+        pointerTargets() {},
       },
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(code, imports)

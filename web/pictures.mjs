@@ -5,10 +5,13 @@ import { deflateSync } from 'node:zlib';
 
 import { COLUMNS, ROWS } from './first-screen.mjs';
 
-// The display's 16 colours; a cell's background is one of the first 8.
-export const CGA = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500',
-                    '#aaaaaa', '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff',
-                    '#ffff55', '#ffffff'].map(rgbOf);
+// The display's 16 colours; a cell's background is one of the first 8. The site build gives
+// them from the programs' own palette (usePalette) before anything is drawn.
+export const CGA = [];
+
+export function usePalette(hexColours) {
+  CGA.splice(0, CGA.length, ...hexColours.map(rgbOf));
+}
 
 export function rgbOf(hex) {
   return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));

@@ -4,7 +4,7 @@
 //   node web/serve.mjs DIR        (port from PORT, else 8000)
 import { open } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { extname, join, normalize, relative, resolve, sep } from 'node:path';
 import { pipeline } from 'node:stream';
 import { fileURLToPath } from 'node:url';
 import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
@@ -65,9 +65,11 @@ async function answerFile(base, compressed, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     return answer(response, 405, { Allow: 'GET, HEAD' });
   }
+  let url;
   let path;
   try {
-    path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    url = requestedUrl(request.url);
+    path = decodeURIComponent(url.pathname);
   } catch {
     return answer(response, 400);
   }
@@ -86,9 +88,11 @@ async function answerFile(base, compressed, request, response) {
       await handle.close();
       handle = null;
       // Relative addresses in the folder's page need the folder's address to end with a slash.
+      // The folder's own address, made from where it lies: the path as sent may hold empty or
+      // dot segments ("/.//licenses"), and a Location that begins with "//" names a host.
       if (!path.endsWith('/')) {
-        const url = new URL(request.url, 'http://localhost');
-        return answer(response, 301, { Location: `${url.pathname}/${url.search}` });
+        const folder = relative(base, file).split(sep).map(encodeURIComponent).join('/');
+        return answer(response, 301, { Location: `/${folder}/${url.search}` });
       }
       handle = await openFile(file = join(file, 'index.html'));
       if (!handle) return answer(response, 404);
@@ -134,6 +138,13 @@ async function answerFile(base, compressed, request, response) {
   } finally {
     if (!handOver) await handle?.close();
   }
+}
+
+// The address asked for. A request's target is a path (RFC 9112's origin form), which may begin
+// with "//": read against a base, that would be another host's address.
+function requestedUrl(target) {
+  return target.startsWith('/') ? new URL(`http://localhost${target}`)
+                                : new URL(target, 'http://localhost');
 }
 
 async function openFile(file) {

@@ -311,14 +311,19 @@ describe('the page', () => {
       assert.ok(texts(nodes).some((t) => t.includes('Lexplay MENU')), 'the menu is text');
       assert.ok(texts(nodes).some((t) => t.includes('30. Exit to DOS')));
       const box = () => nodes.find((n) => n.role?.value === 'textbox');
-      assert.equal(box().name?.value, 'Entry line');
+      // Focused first, the text box is named by the whole screen and its prompt; its value
+      // is what is typed.
+      assert.match(box().name?.value ?? '', /^QAV's Papertrove Lexplay MENU .*Your answer is$/);
       assert.ok(box().properties.some((p) => p.name === 'focused' && p.value.value));
+      assert.ok(!nodes.some((n) => n.role?.value === 'StaticText' &&
+                                   /^\s{40,}$/.test(n.name?.value ?? '')), 'no blank row is text');
       await pressKeys(page, ['1', '2']);
       nodes = await tree();
-      assert.match(box().value?.value ?? '', /Your answer is\s+12$/);
+      assert.equal(box().value?.value ?? '', '12');
       // A refusal: only what it brings is said, not the lines the screen scrolled up.
       await pressKeys(page, ['Escape', 'x', 'Enter']);
-      assert.equal(await page.textContent('#said'), 'Redo from start');
+      // and the prompt of the entry line it brings.
+      assert.equal(await page.textContent('#said'), 'Redo from start\nYour answer is');
       // A new page: its text is said politely, the entry line that waits is not said twice.
       await pressKeys(page, ['1', 'Enter']);
       const said = await page.evaluate(() => {
@@ -395,7 +400,7 @@ describe('the page', () => {
       });
       const before = await page.evaluate(() => window.qav.keysRead);
       const screen = await rows(page);
-      for (const key of ['F1', 'F3', 'F5', 'F7', 'F10', 'F11', 'F12', 'Shift+F5', 'Control+F5',
+      for (const key of ['F5', 'F11', 'F12', 'Shift+F5', 'Control+F5', 'Control+F4', 'Alt+F7',
                          'Alt+ArrowLeft', 'Alt+ArrowRight', 'Control+PageDown',
                          'Control+PageUp', 'Control+Shift+KeyI', 'Control+KeyL', 'Alt+Digit1',
                          'Control+Digit1', 'Control+Minus', 'Shift+Tab']) {

@@ -17,6 +17,10 @@ const SCRIPTS = [
   { name: 'the entry line edited with the browser keys', program: 'QAVWORDS', keys: EDITING },
   { name: 'Ctrl+End and Esc clear the line, Enter takes it', program: 'QAVWORDS',
     keys: ['4', '5', '6', 'Home', 'ArrowRight', 'Control+End', 'Escape', '2', 'Enter'] },
+  // The programs' function keys are any key at a footer, and refused at the entry line.
+  { name: 'F1 at a footer', program: 'QAVWORDS', keys: ['1', 'Enter', 'F1'] },
+  { name: 'function keys at the entry line and a footer', program: 'QAVLUBES',
+    keys: ['F4', 'F10', 'x', 'F1', '2', 'Enter'] },
   { name: 'a refused answer', program: 'QAVWORDS', keys: ['1', '2', 'Tab', '3', 'Enter'] },
   { name: 'the key-label row from the bar', program: 'QAVWORDS', keys: ['button:labels'] },
   // The report waits a moment before it takes a key, so that a key already on its way does

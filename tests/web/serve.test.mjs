@@ -56,6 +56,20 @@ function get(base, path, headers = {}, method = 'GET') {
   });
 }
 
+// A GET with the path sent exactly as given.
+function rawGet(base, path) {
+  const { hostname, port } = new URL(base);
+  return new Promise((done, fail) => {
+    const r = request({ hostname, port, path, agent: false, timeout: 10_000 }, (response) => {
+      response.resume();
+      response.on('end', () => done({ status: response.statusCode, headers: response.headers }));
+    });
+    r.on('timeout', () => r.destroy(new Error(`no answer to ${path} in 10 s`)));
+    r.on('error', fail);
+    r.end();
+  });
+}
+
 describe('the site server', () => {
   let server;
   let base;
@@ -126,6 +140,21 @@ describe('the site server', () => {
                                           ['licenses/', 'GET', 404]]) {
       assert.equal((await get(base, path, {}, method)).status, status, `${method} ${path}`);
     }
+  });
+
+  // A folder asked for without its slash: sent to its own address, also when the path came as
+  // it was typed, with empty and dot segments that a browser would have taken out.
+  test('sends a folder\'s address to the same host, however the path was written', async () => {
+    for (const [path, location] of [['/licenses', '/licenses/'], ['/.//licenses', '/licenses/'],
+                                    ['//licenses', '/licenses/'], ['/./licenses', '/licenses/'],
+                                    ['/x/../licenses?a=1', '/licenses/?a=1'],
+                                    ['/%6cicenses', '/licenses/']]) {
+      const { status, headers } = await rawGet(base, path);
+      assert.equal(status, 301, path);
+      assert.equal(headers.location, location, path);
+    }
+    // `//licenses` is a path on this host, not the host "licenses".
+    assert.equal((await rawGet(base, '//licenses/')).status, 404);
   });
 
   test('weighs the encodings as the asker does', () => {

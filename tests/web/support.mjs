@@ -154,7 +154,7 @@ export function quiet(page, ms = 150, limit = 5000) {
 const TERMINAL_BYTES = {
   Enter: '\r', Tab: '\t', Backspace: '\x7f', Escape: '\x1b',
   ArrowLeft: '\x1b[D', ArrowRight: '\x1b[C', Home: '\x1b[H', End: '\x1b[F',
-  Insert: '\x1b[2~', Delete: '\x1b[3~',
+  Insert: '\x1b[2~', Delete: '\x1b[3~', F1: '\x1bOP', F4: '\x1bOS', F10: '\x1b[21~',
   'Control+ArrowLeft': '\x1b[1;5D', 'Control+ArrowRight': '\x1b[1;5C', 'Control+End': '\x1b[1;5F',
   'button:labels': '\x14', 'button:break': '\x03',
 };

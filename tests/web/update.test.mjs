@@ -58,7 +58,8 @@ function buildNewEdition() {
   execFileSync(process.execPath, [
     join(root, 'web/build-site.mjs'), '--page', join(root, 'web/page'),
     '--modules', join(root, 'node_modules'), '--programs', programs,
-    '--glyphs', join(build, 'qav_cp437_glyphs.js'), '--out', out, '--version', version,
+    '--glyphs', join(build, 'qav_cp437_glyphs.js'), '--tables', join(build, 'qav_page_tables.js'),
+    '--out', out, '--version', version,
   ], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 60_000 });
   return out;
 }

@@ -57,12 +57,57 @@ const store = (name, value) => {
 const ATTRIBUTE_CLASS = Array.from({ length: 256 }, (_, a) =>
   `f${a & 15} b${(a >> 4) & 7}${a & 128 ? ' k' : ''}`);
 
+// The screen as a reader hears it: its rows in lines of text, each line as many rows as its
+// sentence runs over, blank rows left out (they end a paragraph). A row goes on in the next
+// when it was wrapped: its text reaches so far to the right that the next row's first word
+// would not have fitted after it within its paragraph's width. A rule, or a row that starts
+// with an entry's number, begins a line of its own. Each line is a list of row numbers.
+const ENTRY_NUMBER = /^\s*\d+\.\s/;
+const NO_WORDS = /^[^\p{L}\p{N}]*$/u;
+function readingLines(text) {
+  const lines = [];
+  let r = 0;
+  while (r < ROWS) {
+    if (!text[r].trim()) {
+      ++r;
+      continue;
+    }
+    let end = r;
+    while (end < ROWS && text[end].trim()) ++end;
+    const width = Math.max(...text.slice(r, end).map((row) => row.trimEnd().length));
+    let line = [r];
+    for (let next = r + 1; next < end; ++next) {
+      const before = text[next - 1];
+      const firstWord = text[next].trim().split(/\s/)[0];
+      const wrapped = before.trimEnd().length + 1 + firstWord.length > width &&
+                      !ENTRY_NUMBER.test(text[next]) && !NO_WORDS.test(text[next]) &&
+                      !NO_WORDS.test(before);
+      if (wrapped) {
+        line.push(next);
+      } else {
+        lines.push(line);
+        line = [next];
+      }
+    }
+    lines.push(line);
+    r = end;
+  }
+  return lines;
+}
+
+// A line's text from the rows wanted of it, each row's run of spaces said as one.
+const lineText = (text, rows) => rows.map((r) => text[r].trim().replace(/\s+/g, ' ')).join(' ');
+
 class Screen {
-  constructor(rows, cursor, said, copy) {
+  constructor(rows, cursor, said, reading, copy) {
     this.rows = [];
     this.text = [];
     this.cursor = cursor;
     this.said = said;
+    this.reading = reading;
+    // The words before the entry line, as the frame that began it showed them.
+    this.prompt = '';
+    this.promptEnd = 0;
     this.cursorRow = 1;
     this.cursorColumn = 1;
     this.cursorShape = 0;
@@ -85,7 +130,34 @@ class Screen {
       this.cursorRow = copy.cursor.row;
       this.cursorColumn = copy.cursor.column;
       this.cursorShape = copy.cursor.shape;
+      this.findPrompt(this.copied);
     }
+    this.read(this.copied ?? this.text);
+  }
+
+  // The words left of the cursor, when a frame brings more than an entry line's edit.
+  findPrompt(text) {
+    const row = text[this.cursorRow - 1] ?? '';
+    this.promptEnd = this.cursorShape ? this.cursorColumn - 1 : 0;
+    this.prompt = row.slice(0, this.promptEnd).trim().replace(/\s+/g, ' ');
+  }
+
+  // The reading copy: the lines of the screen but the entry line's row, which is the text
+  // box's, a paragraph each.
+  read(text) {
+    const entryRow = this.cursorShape ? this.cursorRow - 1 : -1;
+    const lines = [];
+    for (const line of readingLines(text)) {
+      const rows = line.filter((r) => r !== entryRow);
+      if (rows.length) lines.push(lineText(text, rows));
+    }
+    // Only the paragraphs that change: each change is an event for a screen reader to weigh.
+    const paragraphs = this.reading.children;
+    lines.forEach((line, i) => {
+      if (i >= paragraphs.length) this.reading.append(document.createElement('p'));
+      if (paragraphs[i].textContent !== line) paragraphs[i].textContent = line;
+    });
+    while (paragraphs.length > lines.length) paragraphs[lines.length].remove();
   }
 
   // Blank in light grey on black, as a program finds the screen.
@@ -101,6 +173,9 @@ class Screen {
     this.cursor.hidden = true;
     this.cursorShape = 0;
     this.said.textContent = '';
+    this.prompt = '';
+    this.promptEnd = 0;
+    this.reading.replaceChildren();
   }
 
   // Rows whose bit is set in `changed` are drawn anew from the program's cells.
@@ -123,28 +198,45 @@ class Screen {
       this.rows[r].replaceChildren(...spans);
       this.text[r] = String.fromCharCode.apply(null, text.subarray(base, base + COLUMNS));
     }
+    // An edit of the entry line changes its row alone and keeps the cursor there.
+    const edit = changed === (1 << (cursorRow - 1)) && cursorRow === this.cursorRow &&
+                 cursorShape && this.cursorShape;
     this.placeCursor(cursorRow, cursorColumn, cursorShape, attributes, changed);
-    if (before) this.tell(before, cursorShape ? cursorRow : 0);
+    if (!changed) return false;
+    if (!edit) {
+      this.findPrompt(this.text);
+      this.read(this.text);
+    }
+    return before ? this.tell(before, cursorShape ? cursorRow : 0) : false;
   }
 
   // What a frame brings that the screen did not show before (a new page, a refusal, a notice)
-  // is said once, politely, after what is being said: not the lines that a scroll only moved,
-  // and not the entry line, which is the text box's to say.
+  // is said once, politely, after what is being said, in the reading copy's lines: not the
+  // lines that a scroll only moved, and not an edit of the entry line, which the text box
+  // says. The words before a new entry line are said with what came with them.
   tell(before, entryRow) {
     const shown = new Map();
     for (const line of before) {
       const t = line.trim();
       if (t) shown.set(t, (shown.get(t) ?? 0) + 1);
     }
-    const told = [];
+    const told = new Set();
     this.text.forEach((line, r) => {
       const t = line.trim();
       if (!t || r === entryRow - 1) return;
       const left = shown.get(t) ?? 0;
       if (left) shown.set(t, left - 1);
-      else told.push(t);
+      else told.add(r);
     });
-    if (told.length) this.said.textContent = told.join('\n');
+    if (!told.size) return false;
+    const lines = [];
+    for (const line of readingLines(this.text)) {
+      const rows = line.filter((r) => told.has(r));
+      if (rows.length) lines.push(lineText(this.text, rows));
+    }
+    if (entryRow && this.prompt) lines.push(this.prompt);
+    this.said.textContent = lines.join('\n');
+    return true;
   }
 
   placeCursor(row, column, shape, attributes, changed) {
@@ -178,11 +270,20 @@ class Fit {
     this.size = 0;
     this.width = 0;
     this.height = 0;
-    // Told after each layout: the size is set before the paint, and no layout is forced.
+    // Told after each layout: the size is set before the paint, and no layout is forced. A
+    // correction of the rows' own size waits for the next frame: made at once, it would change
+    // what was just observed, in the same round, which the browser reports as an error (a
+    // resize observer loop) and delivers only a frame later anyway.
+    this.checking = 0;
     const observer = new ResizeObserver((entries) => {
       for (const { target, contentRect } of entries) {
-        if (target === room) this.fit(contentRect.width, contentRect.height);
-        else this.check(contentRect.width, contentRect.height);
+        if (target === room) {
+          this.fit(contentRect.width, contentRect.height);
+        } else {
+          const { width, height } = contentRect;
+          cancelAnimationFrame(this.checking);
+          this.checking = requestAnimationFrame(() => this.check(width, height));
+        }
       }
     });
     observer.observe(room);
@@ -300,30 +401,11 @@ class Speaker {
 
 // What a key gives alone, with Shift, with Ctrl and with Alt: a character code, or minus the
 // scan code of an extended key. Missing: the browser keeps the key (the programs ignore it, or
-// only refuse it where the browser gives it a meaning).
-const KEYS = {
-  Enter: [13, 13],
-  Backspace: [8, 8, 0x2302],  // Ctrl+Backspace is code 127, the house glyph
-  Tab: [9],                   // Shift+Tab takes the focus back, as everywhere on the web
-  Escape: [27, 27],
-  ArrowLeft: [-75, -75, -115],
-  ArrowRight: [-77, -77, -116],
-  ArrowUp: [-72, -72],
-  ArrowDown: [-80, -80],
-  Home: [-71, -71, -119],
-  End: [-79, -79, -117],
-  PageUp: [-73, -73],
-  PageDown: [-81, -81],
-  Insert: [-82],
-  Delete: [-83],
-  // Ctrl+Break, as the browser names it; the host's number for it.
-  Cancel: [undefined, undefined, -256],
-  Pause: [undefined, undefined, -256],
-};
-// Alt with a letter: the PC's scan code by the key's place on the keyboard.
-const ALT_LETTERS = Object.fromEntries(
-  [['QWERTYUIOP', 16], ['ASDFGHJKL', 30], ['ZXCVBNM', 44]].flatMap(
-    ([row, first]) => [...row].map((letter, i) => [`Key${letter}`, -(first + i)])));
+// only refuse it where the browser gives it a meaning). The table, Alt with a letter by the
+// key's place on the keyboard and the break's number come from the programs' own C++: the
+// site build defines PAGE_TABLES before this script.
+const KEYS = PAGE_TABLES.keys;
+const ALT_LETTERS = PAGE_TABLES.altLetters;
 // Ctrl with these gives their control codes; the browser keeps the others (Ctrl+digits and
 // Ctrl+- choose tabs and zoom, and the programs only refuse them).
 const CTRL_PUNCTUATION = { '[': 27, '\\': 28, ']': 29 };
@@ -464,6 +546,76 @@ class Connection {
   }
 }
 
+// ---- The pointer: a click or a tap on a menu entry types its number and Enter ----
+
+// About the double-click time that desktops default to: a press this soon after the one before
+// is the second of a double click, and must not act on the page that the first one opened.
+const DOUBLE_CLICK_MS = 500;
+
+// Where a click chooses something, as the program said last: its menu entries (a row, the
+// first and last column, the number typed), or any key while it waits for one.
+class Pointer {
+  constructor(rows) {
+    this.rows = rows;
+    this.entries = [];
+    this.anyKey = false;
+    this.press = null;
+    this.lastPress = -Infinity;
+  }
+
+  set(entries, anyKey) {
+    this.entries = entries;
+    this.anyKey = anyKey;
+  }
+
+  // The screen's cell under an event, rows and columns from 1; null off the screen.
+  cellAt(e) {
+    const box = this.rows.getBoundingClientRect();
+    const column = Math.floor((e.clientX - box.left) / (box.width / COLUMNS)) + 1;
+    const row = Math.floor((e.clientY - box.top) / (box.height / ROWS)) + 1;
+    return row >= 1 && row <= ROWS && column >= 1 && column <= COLUMNS ? { row, column } : null;
+  }
+
+  // What a click there types, as the keys' codes; null where it chooses nothing.
+  keysAt(e) {
+    const cell = this.cellAt(e);
+    if (!cell) return null;
+    if (this.anyKey) return [13];
+    const entry = this.entries.find((t) => t.row === cell.row && cell.column >= t.first &&
+                                           cell.column <= t.last);
+    return entry ? [...`${entry.number}\r`].map((c) => c.charCodeAt(0)) : null;
+  }
+
+  // A press of the primary button, or a touch: what a click that began here would type.
+  pressed(e) {
+    const repeated = e.timeStamp - this.lastPress < DOUBLE_CLICK_MS || e.detail > 1;
+    this.lastPress = e.timeStamp;
+    this.press = e.isPrimary && e.button === 0 && !repeated
+      ? { keys: this.keysAt(e), touch: e.pointerType !== 'mouse', x: e.clientX, y: e.clientY }
+      : null;
+  }
+
+  // The click that ends a press: what it types, or null. The press and the release must be on
+  // the same target, without a drag between them (a drag selects text): the pointer stays
+  // within half a cell of where it was pressed.
+  clicked(e) {
+    const press = this.press;
+    this.press = null;
+    if (!press?.keys || e.detail > 1) return null;
+    const box = this.rows.getBoundingClientRect();
+    if (Math.abs(e.clientX - press.x) > box.width / COLUMNS / 2 ||
+        Math.abs(e.clientY - press.y) > box.height / ROWS / 2) return null;
+    const keys = this.keysAt(e);
+    if (keys?.join() !== press.keys.join()) return null;
+    return { keys, touch: press.touch };
+  }
+
+  forget() {
+    this.set([], false);
+    this.press = null;
+  }
+}
+
 // ---- The page ----
 
 // What can wait until the first screen is painted.
@@ -492,66 +644,82 @@ function disableBar() {
   for (const b of [...keyButtons, $('sound')]) b.disabled = true;
 }
 
-async function main() {
-  if (!program) {
-    status.textContent = `There is no program ${shortened(asked)} on this disk.`;
-    disableBar();
-    return;
-  }
-  document.title = `${program} - QAV's Papertrove`;
-  // Opened as a file (the page's first script has said so): nothing can start.
-  if (location.protocol === 'file:') return;
-  // The program's code, asked for and compiled from the page's head on, and its glue code,
-  // which the site build put into this script's module.
-  const compiledCode = globalThis.qavProgramCode;
-  const createProgram = globalThis.qavCreateProgram;
-
+// The screen, its size, its bell, its pointer and the text box that mirrors the entry line.
+function makeScreen() {
   const room = $('screen');
-  const copy = early.copy;
-  const screen = new Screen($('rows'), early.cursor, $('said'), copy);
+  const screen = new Screen($('rows'), early.cursor, $('said'), $('reading'), early.copy);
   const fit = new Fit(room, $('frame'), $('rows'), screen);
   const speaker = new Speaker($('sound'));
+  const pointer = new Pointer($('rows'));
   qav.rows = () => screen.rowsText();
-
-  // Keys typed before the program is started wait for it.
-  let connection = null;
-  const typedAhead = [];
-  const ended = () => {
-    for (const b of keyButtons) b.disabled = true;
-    again.hidden = false;
-  };
-
-  // Each frame: the rows, the entry line's text box, the bell, the view of a short window.
-  const host = {
-    draw(text, attributes, changed, row, column, shape, bells) {
-      if (firstFrame) fit.fitBeforeFirstFrame();
-      screen.draw(text, attributes, changed, row, column, shape);
-      mirrorEntry();
-      if (bells) speaker.ring();
-      fit.keepInView();
-      frameShown();
-    },
-  };
+  qav.pointerTargets = () => ({ entries: pointer.entries, anyKey: pointer.anyKey });
 
   // The text box holds the entry line, the caret where the cursor is, so that a screen
   // reader says the line and the moves in it; an input method writes there too. Brought up to
   // date once per painted frame: placing a caret costs a layout of its own.
-  let composing = false;
+  const view = { room, screen, fit, speaker, pointer, composing: false, greeting: true };
+  // The text box's name is the words before the entry line (its row's text is the screen's,
+  // its value what is typed). Until the box is first left, its name is the whole screen and
+  // its description the hint for F6: the first screen is what the reader hears first, as it
+  // is what a sighted reader sees first, and neither is said again when the focus comes back.
+  // After that, new screens are said by the polite region.
+  view.label = () => {
+    const prompt = screen.prompt || 'Entry line';
+    const name = view.greeting
+      ? [...screen.reading.children].map((p) => p.textContent).concat(screen.prompt)
+        .filter(Boolean).join(' ') || prompt
+      : prompt;
+    if (entry.getAttribute('aria-label') !== name) entry.setAttribute('aria-label', name);
+  };
+  let focused = false;
+  entry.addEventListener('focus', () => { focused = true; });
+  const greeted = () => {
+    if (!view.greeting) return;
+    view.greeting = false;
+    entry.removeAttribute('aria-describedby');
+    view.label();
+  };
+  entry.addEventListener('blur', greeted);
   let mirrorPending = false;
-  const mirrorEntry = () => {
+  view.mirrorEntry = () => {
     if (mirrorPending) return;
     mirrorPending = true;
     requestAnimationFrame(() => {
       mirrorPending = false;
       const { cursorRow: row, cursorColumn: column, cursorShape: shape } = screen;
       entry.style.transform = `translateY(${(row - 1) * 100}%)`;
-      if (composing) return;
-      const value = shape ? screen.text[row - 1].trimEnd() : '';
+      if (view.composing) return;
+      const start = screen.promptEnd;
+      const value = shape ? screen.text[row - 1].slice(start).trimEnd() : '';
       if (entry.value !== value) entry.value = value;
-      if (document.activeElement === entry) entry.setSelectionRange(column - 1, column - 1);
+      const caret = Math.max(0, column - 1 - start);
+      if (document.activeElement === entry) entry.setSelectionRange(caret, caret);
     });
   };
+  // Each frame: the rows, the entry line's text box, the bell, the view of a short window.
+  view.draw = (text, attributes, changed, row, column, shape, bells) => {
+    if (firstFrame) fit.fitBeforeFirstFrame();
+    if (screen.draw(text, attributes, changed, row, column, shape) && focused) greeted();
+    view.label();
+    view.mirrorEntry();
+    if (bells) speaker.ring();
+    fit.keepInView();
+    frameShown();
+  };
+  return view;
+}
 
+// Starts the program, and starts it again; keys typed before it has started wait for it.
+function makeLauncher(view) {
+  const createProgram = globalThis.qavCreateProgram;
+  const { screen, pointer } = view;
+  let connection = null;
+  const typedAhead = [];
+  const ended = () => {
+    pointer.forget();
+    for (const b of keyButtons) b.disabled = true;
+    again.hidden = false;
+  };
   const launch = (compiled, restart) => {
     connection = new Connection((code) => {
       qav.exitCode = code;
@@ -567,15 +735,17 @@ async function main() {
     // Started again: the screen as a new program finds it.
     if (restart) {
       screen.clear();
+      pointer.forget();
       entry.focus();
     }
     return createProgram({
       program,
       screen: {
-        draw: host.draw,
+        draw: view.draw,
         readKey: () => connection.readKey(),
         wait: (timeoutMs, wakeUp) => connection.wait(timeoutMs, wakeUp),
         exit: (code) => connection.exit(code),
+        pointerTargets: (entries, anyKey) => pointer.set(entries, anyKey),
       },
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
@@ -589,14 +759,34 @@ async function main() {
       },
     });
   };
-
   const type = (key) => {
-    speaker.keyed = true;
+    view.speaker.keyed = true;
     if (connection) connection.type(key);
     else typedAhead.push(key);
   };
+  const paste = (keys) => {
+    view.speaker.keyed = true;
+    connection?.paste(keys);
+  };
+  return { launch, type, paste };
+}
 
-  // Keys typed on the screen, or on the page outside the bar (after selecting some text).
+// Keys typed on the screen, an input method's and a phone keyboard's text, and pastes. They
+// reach the program where the reader meant them for it: the entry line or the screen has the
+// focus. A screen reader's browse mode keeps the letters and digits for its own moves but lets
+// Enter through, with the focus on the page itself once its caret has left the entry line: an
+// Enter there only brings the focus back to the entry line, and is no empty answer. Other keys
+// on the page itself are the screen's (a reader typing with nothing focused, or after
+// selecting the screen's text), and so is all of it before the entry line is in the page.
+function listenForKeys(view, { type, paste }) {
+  const { room } = view;
+  const rows = $('rows');
+  const forScreen = (target) => target === document.body || target === entry ||
+                                 room.contains(target);
+  const selectedOnScreen = () => {
+    const selection = document.getSelection();
+    return !!selection?.rangeCount && rows.contains(selection.anchorNode);
+  };
   const onKey = (e) => {
     if (e.key === 'F6' && !e.ctrlKey && !e.altKey && !e.metaKey) {
       if (!e.shiftKey) {
@@ -619,43 +809,65 @@ async function main() {
       entry.focus();
       return;
     }
-    if (e.target !== document.body && !room.contains(e.target)) return;
-    if (pcKey(e) === null) return;
+    if (!forScreen(e.target)) return;
+    const key = pcKey(e);
+    if (key === null) return;
     entry.focus({ preventScroll: true });
+    if (key === 13 && e.target === document.body && entry.isConnected && !selectedOnScreen()) {
+      e.preventDefault();
+      return;
+    }
     onKey(e);
   });
 
+  const restoreEntry = view.mirrorEntry;
   // Input methods and phone keyboards: what they write into the text box is typed.
-  entry.addEventListener('compositionstart', () => { composing = true; });
+  entry.addEventListener('compositionstart', () => { view.composing = true; });
   entry.addEventListener('compositionend', (e) => {
-    composing = false;
+    view.composing = false;
     for (const key of textKeys(e.data ?? '', [])) type(key);
     restoreEntry();
   });
   entry.addEventListener('input', (e) => {
-    if (composing || e.isComposing) return;
+    if (view.composing || e.isComposing) return;
     if (e.inputType === 'deleteContentBackward') type(8);
     else if (e.inputType === 'deleteContentForward') type(-83);
     else if (e.inputType === 'insertLineBreak') type(13);
     else for (const key of textKeys(e.data ?? '', [])) type(key);
     restoreEntry();
   });
-  const restoreEntry = mirrorEntry;
   // A paste of any length is typed in as keys.
   document.addEventListener('paste', (e) => {
-    if (e.target !== entry && e.target !== document.body && !room.contains(e.target)) return;
+    if (!forScreen(e.target)) return;
     e.preventDefault();
-    speaker.keyed = true;
-    connection?.paste(textKeys(e.clipboardData?.getData('text/plain') ?? '', []));
+    paste(textKeys(e.clipboardData?.getData('text/plain') ?? '', []));
   });
+}
 
-  // A tap or a click on the screen brings the keys there (and a phone's keyboard up), unless
-  // it selected text to copy.
-  room.addEventListener('click', () => {
+// Clicks and taps on the screen. One on a menu entry, or anywhere while the program waits for
+// any key, types what the program said it stands for. A tap that acts leaves the focus where it
+// is, so that a phone's keyboard does not come up for it; any other click or tap brings the
+// keys to the screen (and the keyboard up), unless it selected text to copy.
+function listenForPointer(view, { type }) {
+  const { room, pointer } = view;
+  room.addEventListener('pointerdown', (e) => pointer.pressed(e));
+  room.addEventListener('click', (e) => {
+    const click = pointer.clicked(e);
+    if (click) {
+      for (const key of click.keys) type(key);
+      if (click.touch) return;
+    }
     if (document.getSelection()?.isCollapsed !== false) entry.focus({ preventScroll: true });
   });
+  // The mouse shows where a click would choose something.
+  room.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'mouse') room.classList.toggle('chooses', !!pointer.keysAt(e));
+  });
+}
+
+// The bar's buttons for the keys that the browser keeps; the screen keeps the focus.
+function listenOnBar({ type }) {
   for (const [button, key] of [[$('labels'), CTRL_T], [$('break'), CTRL_C]]) {
-    // The screen keeps the focus.
     button.addEventListener('mousedown', (e) => e.preventDefault());
     button.addEventListener('click', () => {
       type(key);
@@ -663,24 +875,45 @@ async function main() {
     });
   }
   $('sound').addEventListener('mousedown', (e) => e.preventDefault());
+}
+
+async function main() {
+  if (!program) {
+    status.textContent = `There is no program ${shortened(asked)} on this disk.`;
+    disableBar();
+    return;
+  }
+  document.title = `${program} - QAV's Papertrove`;
+  // Opened as a file (the page's first script has said so): nothing can start.
+  if (location.protocol === 'file:') return;
+  // The program's code, asked for and compiled from the page's head on; its glue code is in
+  // this script's module (the site build put it there).
+  const compiledCode = globalThis.qavProgramCode;
+  const view = makeScreen();
+  // Keys are taken from now on; those typed before the program has started wait for it.
+  const launcher = makeLauncher(view);
+  listenForKeys(view, launcher);
+  listenForPointer(view, launcher);
+  listenOnBar(launcher);
 
   afterFirstPaint.push(() => {
     $('frame').append(entry);
-    speaker.load();
+    view.speaker.load();
     if (qav.exitCode === null && document.activeElement === document.body) {
+      view.label();
       entry.focus({ preventScroll: true });
-      restoreEntry();
+      view.mirrorEntry();
     }
   });
   const compiled = await compiledCode;
   // The copy of the first screen is painted, in its font, before the program's start takes
   // the thread.
-  if (copy) {
+  if (early.copy) {
     await document.fonts.load(`16px ${getComputedStyle($('rows')).fontFamily}`).catch(() => {});
     await new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
   }
-  again.addEventListener('click', () => launch(compiled, true));
-  await launch(compiled, false);
+  again.addEventListener('click', () => launcher.launch(compiled, true));
+  await launcher.launch(compiled, false);
 }
 
 main().catch((e) => {
