@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,8 +15,34 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace qav::testing {
+
+namespace {
+
+// qemu-user, which runs the programs of a cross build, writes this line to the program's
+// standard error once the program has died of a signal that would dump core (SIGQUIT, say),
+// even where no core file is made. It is the emulator's, not the program's, and it comes after
+// everything the program wrote.
+constexpr std::string_view emulator_death_note = "qemu: uncaught target signal ";
+
+// Takes the emulator's line out of `bytes`; `in_note` carries a line cut by the read's end.
+void drop_emulator_note(std::string& bytes, bool& in_note) {
+    std::size_t from = 0;
+    if (in_note) {
+        const std::size_t end = bytes.find('\n');
+        in_note = end == std::string::npos;
+        bytes.erase(0, in_note ? bytes.size() : end + 1);
+    }
+    while ((from = bytes.find(emulator_death_note, from)) != std::string::npos) {
+        const std::size_t end = bytes.find('\n', from);
+        in_note = end == std::string::npos;
+        bytes.erase(from, in_note ? std::string::npos : end + 1 - from);
+    }
+}
+
+}  // namespace
 
 PtyTerminal::PtyTerminal(const std::string& program, Options options)
     : emulator_(
@@ -177,9 +204,11 @@ bool PtyTerminal::pump(int timeout_ms) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         any = true;
-        bytes_ += static_cast<std::size_t>(n);
-        raw_.append(buffer, static_cast<std::size_t>(n));
-        emulator_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        std::string bytes(buffer, static_cast<std::size_t>(n));
+        drop_emulator_note(bytes, in_emulator_note_);
+        bytes_ += bytes.size();
+        raw_.append(bytes);
+        emulator_.feed(bytes);
     } while (std::chrono::steady_clock::now() < until);
     return any;
 }
@@ -259,6 +288,52 @@ std::optional<BlockedCall> blocked_call(pid_t pid) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+namespace {
+
+// The number the kernel gives write() of a process of this build: measured once, on a child
+// blocked writing to a full pipe, as no header says what an emulator's host calls it.
+long kernel_write_number() {
+    static const long number = [] {
+        long found = SYS_write;
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0) return found;
+        ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        const char block[4096] = {};
+        while (::write(ends[1], block, sizeof block) > 0) {
+        }
+        ::fcntl(ends[1], F_SETFL, 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            [[maybe_unused]] const ssize_t n = ::write(ends[1], block, 1);
+            ::_exit(0);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (child > 0 && std::chrono::steady_clock::now() < deadline) {
+            const std::optional<BlockedCall> call = blocked_call(child);
+            if (call && call->first_argument == ends[1]) {
+                found = call->number;
+                break;
+            }
+            ::usleep(1000);
+        }
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return found;
+    }();
+    return number;
+}
+
+}  // namespace
+
+bool blocked_in_write(pid_t pid, int fd) {
+    const std::optional<BlockedCall> call = blocked_call(pid);
+    return call && call->number == kernel_write_number() && call->first_argument == fd;
 }
 
 }  // namespace qav::testing

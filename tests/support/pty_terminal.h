@@ -127,17 +127,22 @@ class PtyTerminal {
     std::size_t bytes_ = 0;
     std::size_t dropped_ = 0;
     std::string raw_;
+    bool in_emulator_note_ = false;
     std::string name_;  // the program's file name, for the messages
 };
 
 bool same_settings(const termios& a, const termios& b);
 
-// The number of the system call a process is blocked in, and its first argument; nullopt when
-// it runs or cannot be read.
+// The number of the system call a process is blocked in, as the kernel names it, and its first
+// argument; nullopt when it runs or cannot be read. Under a user-mode emulator (qemu-user runs
+// a cross build's tests) the kernel sees the host's calls the emulator makes, so the number is
+// the host's, not this build's SYS_ one.
 struct BlockedCall {
     long number;
     long first_argument;
 };
 std::optional<BlockedCall> blocked_call(pid_t pid);
+// Whether the process is blocked writing to `fd`, natively or emulated alike.
+bool blocked_in_write(pid_t pid, int fd);
 
 }  // namespace qav::testing

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,10 +152,7 @@ TEST(TerminalRestore, StalledTerminalCannotHoldAnEnding) {
         ASSERT_TRUE(t.wait_for_row(8, menu_title));
         t.set_reading(false);
         // Full repaints, one per size change, until a frame's write waits for the reader.
-        const auto in_write = [&] {
-            const auto call = testing::blocked_call(t.pid());
-            return call && call->number == SYS_write && call->first_argument == STDOUT_FILENO;
-        };
+        const auto in_write = [&] { return testing::blocked_in_write(t.pid(), STDOUT_FILENO); };
         for (int n = 0; n < 400 && !in_write(); ++n) {
             t.resize(25 + n % 2, 80);
             t.settle(10ms);

@@ -85,5 +85,38 @@ TEST(PtyTerminalWaits, AProgramThatNeverStopsWritingCannotHoldASettle) {
     EXPECT_GT(t.bytes_received(), 0u);
 }
 
+// What a test sees of a program's blocked call holds under an emulator too, where the kernel
+// names the emulator's host calls.
+TEST(PtyTerminalCalls, ABlockedWriteIsToldFromOtherWaits) {
+    PtyTerminal writer("/bin/sh", via_shell("exec yes"));
+    writer.set_reading(false);
+    EXPECT_TRUE(writer.wait_until([&] { return blocked_in_write(writer.pid(), 1); }))
+        << "a program writing to a terminal nobody reads was not seen blocked in write";
+    PtyTerminal sleeper("/bin/sh", via_shell("echo ready; exec sleep 30"));
+    ASSERT_TRUE(sleeper.wait_until([&] { return sleeper.raw_output() == "ready\r\n"; }));
+    sleeper.settle(100ms);
+    EXPECT_FALSE(blocked_in_write(sleeper.pid(), 1));
+}
+
+// qemu-user's line after a program's death by a core-dumping signal is no output of the
+// program's: the kit drops it, whole or with its end in a later read, and nothing else.
+TEST(PtyTerminalOutput, TheEmulatorsDeathNoteIsDropped) {
+    const char* note = "qemu: uncaught target signal 3 (Quit) - core dumped";
+    for (const std::string& script :
+         {std::string("printf 'ready\\n%s\\n' '") + note + "'",
+          std::string("printf 'ready\\nqemu: uncaught target signal 3'; sleep 0.3; printf ' (Quit)"
+                      " - core dumped\\n'")}) {
+        SCOPED_TRACE(script);
+        PtyTerminal t("/bin/sh", via_shell(script));
+        t.wait_exit();
+        EXPECT_EQ(t.raw_output(), "ready\r\n");
+        EXPECT_EQ(t.cursor_row(), 2);
+        EXPECT_EQ(t.cursor_column(), 1);
+    }
+    PtyTerminal other("/bin/sh", via_shell("echo 'qemu: caught nothing'"));
+    other.wait_exit();
+    EXPECT_EQ(other.raw_output(), "qemu: caught nothing\r\n");
+}
+
 }  // namespace
 }  // namespace qav::testing
