@@ -907,22 +907,14 @@ async function main() {
   listenForPointer(view, launcher);
   listenOnBar(launcher);
 
-  // The text box comes with the first screen's paint, or with the page's load if that is
-  // sooner: a screen reader that finds the focus in the page when it has loaded reads the
-  // page from its top, the bar first, and stays in its browse mode, which keeps the keys.
-  const putEntry = () => {
-    if (entry.isConnected) return;
+  afterFirstPaint.push(() => {
     $('frame').append(entry);
+    view.speaker.load();
     if (qav.exitCode === null && document.activeElement === document.body) {
       view.label();
       entry.focus({ preventScroll: true });
       view.mirrorEntry();
     }
-  };
-  if (document.readyState !== 'complete') window.addEventListener('load', putEntry, { once: true });
-  afterFirstPaint.push(() => {
-    putEntry();
-    view.speaker.load();
   });
   const compiled = await compiledCode;
   // The copy of the first screen is painted, in its font, before the program's start takes
