@@ -172,7 +172,7 @@ class Screen {
     }
     this.cursor.hidden = true;
     this.cursorShape = 0;
-    this.said.textContent = '';
+    this.said.replaceChildren();
     this.prompt = '';
     this.promptEnd = 0;
     this.reading.replaceChildren();
@@ -180,7 +180,9 @@ class Screen {
 
   // Rows whose bit is set in `changed` are drawn anew from the program's cells.
   draw(text, attributes, changed, cursorRow, cursorColumn, cursorShape) {
-    const before = changed ? (this.copied ?? [...this.text]) : null;
+    // The frame that takes over from the copy brings the same screen, its clock perhaps a
+    // second on: the reader has been given it already.
+    const before = changed && !this.copied ? [...this.text] : null;
     this.copied = null;
     for (let r = 0; r < ROWS; ++r) {
       if (!(changed & (1 << r))) continue;
@@ -235,7 +237,11 @@ class Screen {
       if (rows.length) lines.push(lineText(this.text, rows));
     }
     if (entryRow && this.prompt) lines.push(this.prompt);
-    this.said.textContent = lines.join('\n');
+    // A new paragraph each time: a screen reader takes the same words set again as the same
+    // message and drops them, as when a second refusal brings what the first did.
+    const message = document.createElement('p');
+    message.textContent = lines.join('\n');
+    this.said.replaceChildren(message);
     return true;
   }
 
@@ -723,6 +729,10 @@ function makeLauncher(view) {
   const launch = (compiled, restart) => {
     connection = new Connection((code) => {
       qav.exitCode = code;
+      // Said once, as the description of Start again, which takes the focus: as a polite
+      // message as well it would be said twice, or not at all where the focus's own speech
+      // cuts the message off.
+      status.setAttribute('aria-live', 'off');
       status.textContent = `${program} ended with exit code ${code}.`;
       ended();
       again.focus();
@@ -730,6 +740,7 @@ function makeLauncher(view) {
     for (const key of typedAhead.splice(0)) connection.type(key);
     qav.exitCode = null;
     status.textContent = '';
+    status.removeAttribute('aria-live');
     again.hidden = true;
     for (const b of keyButtons) b.disabled = false;
     // Started again: the screen as a new program finds it.

@@ -30,60 +30,81 @@ function run(command, args) {
   });
 }
 
-// Orca's utterances so far, in order: what it handed to speech.
-function spoken() {
-  let text = '';
+// Orca's debug log so far.
+function log() {
   try {
-    text = readFileSync(orcaLog, 'utf8');
+    return readFileSync(orcaLog, 'utf8');
   } catch {
-    return [];
+    return '';
   }
-  return [...text.matchAll(/SPEECH OUTPUT: '([\s\S]*?)'\s?\{'established/g)].map((m) => m[1]);
 }
 
-// Until `test` holds of what was spoken, or `ms` have passed.
-async function until(test, ms, what) {
+// Orca's utterances so far, in order: what it handed to speech. The log indents the lines of an
+// utterance after its first.
+function spoken(text = log()) {
+  return [...text.matchAll(/SPEECH OUTPUT: '([\s\S]*?)'\s?\{'established/g)]
+    .map((m) => m[1].replace(/\n[ \t]+/g, '\n'));
+}
+
+// The key presses Orca has finished with: by then it has acted on them (its own keys) or passed
+// them on, and echoed them. (A release may go unseen where the focus moves between the press
+// and the release.)
+const pressed = (text = log()) =>
+  text.split('^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT').length - 1;
+
+// Until `test` holds of the log, or `ms` have passed; whether it held.
+async function until(test, ms) {
   const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test(spoken())) return;
-    await sleep(200);
+  for (;;) {
+    if (test(log())) return true;
+    if (Date.now() >= end) return false;
+    await sleep(100);
   }
-  throw new Error(`${what}: not within ${ms} ms`);
 }
 
-// What Orca says from now until it has said nothing new for `quiet` ms (at most `ms` in all),
-// and, where the step names what it waits for, not before that was said or `ms` have passed:
-// a polite message waits for Orca's turn.
-async function heard(action, { quiet = 3500, ms = 25_000, awaited = null } = {}) {
+// Until Orca has written nothing to its log for `still` ms (at most `ms` in all): it has dealt
+// with every event the page sent it, and a polite message waits no longer than 100 ms.
+async function settled(still = 1200, ms = 20_000) {
+  const end = Date.now() + ms;
+  let size = -1;
+  let since = Date.now();
+  while (Date.now() < end) {
+    const now = log().length;
+    if (now !== size) {
+      size = now;
+      since = Date.now();
+    } else if (Date.now() - since >= still) {
+      return;
+    }
+    await sleep(100);
+  }
+}
+
+// What Orca says for an action: from it until what the step waits for was said (at most `ms`),
+// and on until Orca has settled.
+async function heard(action, { awaited = null, ms = 15_000 } = {}) {
   const from = spoken().length;
-  await action();
-  const end = Date.now() + ms;
-  if (awaited) {
-    while (Date.now() < end && !spoken().slice(from).some((u) => awaited.test(u))) {
-      await sleep(200);
-    }
-  }
-  let count = spoken().length;
-  let still = Date.now();
-  while (Date.now() < end) {
-    await sleep(200);
-    const now = spoken().length;
-    if (now !== count) {
-      count = now;
-      still = Date.now();
-    } else if (Date.now() - still >= quiet) {
-      break;
-    }
-  }
+  await action(from);
+  if (awaited) await until((text) => spoken(text).slice(from).some((u) => awaited.test(u)), ms);
+  await settled();
   return spoken().slice(from);
 }
 
+// Until Orca has said something that matches `pattern` since utterance `from`.
+const sayOf = (pattern, from, ms = 10_000) =>
+  until((text) => spoken(text).slice(from).some((u) => pattern.test(u)), ms);
+
 let window = '';
+// Each key (a chord as xdotool names it) when Orca has finished with the one before.
 async function keys(...names) {
   await run('xdotool', ['windowfocus', '--sync', window]).catch(() => {});
   for (const name of names) {
+    const before = pressed();
     await run('xdotool', ['key', '--clearmodifiers', name]);
-    await sleep(150);
+    const parts = name.split('+').length;
+    if (!await until((text) => pressed(text) >= before + parts, 10_000)) {
+      throw new Error(`Orca did not take the key ${name} within 10 s`);
+    }
   }
 }
 
@@ -120,8 +141,12 @@ function startBrowser(url) {
     env: { ...process.env, ACCESSIBILITY_ENABLED: '1' } });
 }
 
-async function openPage(url) {
-  const child = startBrowser(url);
+// The browser started on an empty page, its window found and given the keys, and the page's
+// address typed into its address bar as a reader opens a page: the window is active when the
+// page loads, as on a desktop (Xvfb has no window manager to make a new window active), and
+// Orca meets the page as it loads. The address is typed, not yet entered.
+async function openBrowser(url) {
+  const child = startBrowser('about:blank');
   const name = browser === 'firefox' ? 'firefox' : 'chromium';
   const end = Date.now() + 30_000;
   while (!window && Date.now() < end) {
@@ -132,13 +157,20 @@ async function openPage(url) {
   }
   if (!window) throw new Error(`no ${name} window within 30 s`);
   await run('xdotool', ['windowfocus', '--sync', window]).catch(() => {});
+  await settled();
+  await keys('ctrl+l');
+  await run('xdotool', ['type', '--delay', '20', url]);
+  await settled();
   return child;
 }
 
 async function closePage(child) {
   window = '';
+  const ended = new Promise((done) => child.once('exit', done));
   child.kill();
-  await Promise.race([new Promise((done) => child.once('exit', done)), sleep(10_000)]);
+  if (!await Promise.race([ended.then(() => true), sleep(10_000).then(() => false)])) {
+    child.kill('SIGKILL');
+  }
 }
 
 // ---- The walk ----
@@ -147,7 +179,7 @@ const server = await serve(options.site, 0);
 const base = `http://127.0.0.1:${server.address().port}/index.html`;
 rmSync(orcaLog, { force: true });
 const orca = spawn('orca', ['-u', join(out, 'orca-prefs'), '--debug-file', orcaLog],
-                   { stdio: 'ignore' });
+                   { stdio: 'ignore', env: { ...process.env, QAV_ORCA_LOG: orcaLog } });
 const steps = [];
 const step = async (name, action, options) => {
   const said = await heard(action, options);
@@ -156,42 +188,47 @@ const step = async (name, action, options) => {
 };
 
 try {
-  await until((s) => s.some((u) => u.includes('Screen reader on')), 30_000, 'Orca starting');
+  if (!await until((text) => spoken(text).some((u) => u.includes('Screen reader on')), 30_000)) {
+    throw new Error('Orca did not start within 30 s');
+  }
   let page = null;
-  await step('load QAVLUBES', async () => { page = await openPage(base); }, { quiet: 4000 });
+  page = await openBrowser(base);
+  await step('load QAVLUBES', () => keys('Return'), { awaited: /Please press any key/,
+                                                      ms: 30_000 });
   await step('a page turn', () => keys('space'), { awaited: /keep it/ });
   await step('another page turn', () => keys('space'), { awaited: /small part/ });
   await step('the menu', () => keys('space'), { awaited: /MENU/ });
   await step('a refusal', () => keys('x', 'Return'), { awaited: /Redo from start/ });
+  await step('another refusal', () => keys('x', 'Return'), { awaited: /Redo from start/ });
   // The reader's own navigation: Orca+A to browse mode, up into the screen's text, a digit
   // and Enter for Orca, which bring the focus back to the entry line (and Orca to focus mode).
-  await step('browse mode', async () => {
+  await step('browse mode', async (from) => {
     await keys('Insert+a');
-    await sleep(800);
-    await keys('Up', 'Up');
-    await sleep(800);
-    await keys('3', 'Return');
-  });
+    await sayOf(/^Browse mode$/, from);
+    await keys('Up', 'Up', '3', 'Return');
+  }, { awaited: /^Focus mode$/ });
   await step('an answer typed', () => keys('1', '2'));
   await step('the answer given', () => keys('Return'), { awaited: /Oxbree began/ });
   // The article's page read line by line in browse mode: Orca+A, the top, the next landmark
   // (the screen), then down line by line.
-  await step('read by line', async () => {
+  await step('read by line', async (from) => {
     await keys('Insert+a');
-    await sleep(800);
-    await keys('ctrl+Home', 'm');
-    for (let i = 0; i < 8; ++i) {
-      await sleep(600);
-      await keys('Down');
-    }
+    await sayOf(/^Browse mode$/, from);
+    await keys('ctrl+Home', 'm', ...Array(8).fill('Down'));
   });
   await closePage(page);
-  await step('load QAVWORDS', async () => { page = await openPage(`${base}?program=QAVWORDS`); },
-             { quiet: 4000 });
+  page = await openBrowser(`${base}?program=QAVWORDS`);
+  await step('load QAVWORDS', () => keys('Return'), { awaited: /Your answer is/, ms: 30_000 });
   await step('the ending', () => keys('3', '0', 'Return'), { awaited: /exit code/ });
   await closePage(page);
 } finally {
+  // Orca is a child of this run, which ends only with it: it is asked to end, then made to.
+  const ended = new Promise((done) => orca.once('exit', done));
   orca.kill();
+  if (!await Promise.race([ended.then(() => true), sleep(5000).then(() => false)])) {
+    orca.kill('SIGKILL');
+  }
+  server.closeAllConnections?.();
   server.close();
 }
 
@@ -208,6 +245,8 @@ const checks = [
     const bar = text.search(/F6: from the screen|Entry line|Ctrl\+T|QAVWORDS link/);
     return banner >= 0 && (bar < 0 || banner < bar);
   })()],
+  ['on load, the first screen is said once',
+   said['load QAVLUBES'].filter((u) => /Please press any key/.test(u)).length === 1],
   ['a name read whole: "Harold J. Whitcomb"', all.some((u) => /Harold J\. Whitcomb/.test(u))],
   ['a sentence across rows is one text', oneOf('a page turn',
                                                 /please help to keep it\s+coming\./)],
@@ -216,6 +255,7 @@ const checks = [
                        oneOf('the menu', /12\. History of Oxbree/)],
   ['"Your answer is" heard at the menu', oneOf('the menu', /Your answer is/)],
   ['a refusal: "Redo from start"', oneOf('a refusal', /Redo from start/)],
+  ['another refusal: "Redo from start" again', oneOf('another refusal', /Redo from start/)],
   ['browse mode sends the program nothing', !oneOf('browse mode', /can't\s+understand/)],
   ['an answer is echoed', oneOf('an answer typed', /^1\s*$/) &&
                           oneOf('an answer typed', /^2\s*$/)],
@@ -223,14 +263,18 @@ const checks = [
                                    !oneOf('the answer given', /can't\s+understand/)],
   ['on load, the menu is read', oneOf('load QAVWORDS', /Lexplay MENU/) &&
                                 oneOf('load QAVWORDS', /30\. Exit to DOS/)],
-  ['the ending is spoken', oneOf('the ending', /QAVWORDS ended with exit code 0/)],
+  ['the ending is spoken once',
+   said['the ending'].filter((u) => /QAVWORDS ended with exit code 0/.test(u)).length === 1],
   ['blank rows are silent', !all.some((u) => /^\s*$/.test(u) || /^blank\s*$/i.test(u))],
-  ['the F6 hint is said once a page', [steps.slice(0, steps.findIndex((s) => s.name === 'load QAVWORDS')),
-                                       steps.slice(steps.findIndex((s) => s.name === 'load QAVWORDS'))]
-    .every((part) => part.filter((s) => s.name !== 'read by line').flatMap((s) => s.said).filter((u) => /F6: from the screen/.test(u))
-      .length === 1)],
+  // Each page's walk but the reading of the bar line by line, where the hint is the bar's text.
+  ['the F6 hint is said once a page', (() => {
+    const second = steps.findIndex((s) => s.name === 'load QAVWORDS');
+    return [steps.slice(0, second), steps.slice(second)].every((part) => part
+      .filter((s) => s.name !== 'read by line').flatMap((s) => s.said)
+      .filter((u) => /F6: from the screen/.test(u)).length === 1);
+  })()],
   ['line by line: a sentence across rows is one line',
-   said['read by line'].some((u) => /rented machine shop in Pell Harbor, Minnesota\. Walter/.test(u))],
+   oneOf('read by line', /rented machine shop in Pell Harbor, Minnesota\. Walter/)],
 ];
 
 const lines = [`Orca in ${browser}`];

@@ -23,6 +23,11 @@ work=$(mktemp -d)
 xvfb=""
 # shellcheck disable=SC2317 # run by the trap below
 cleanup() {
+  # Orca's speech-dispatcher outlives the D-Bus session it was started in.
+  local pid
+  while read -r pid; do
+    kill "$(cat "$pid")" 2>/dev/null || true
+  done < <(find "$work" -name speech-dispatcher.pid 2>/dev/null)
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -33,6 +38,10 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.con
 export XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/speech-dispatcher"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Orca's log line by line (tests/web/orca/usercustomize.py), in the home's own Python folder.
+user_site=$(python3 -c 'import site; print(site.getusersitepackages())')
+mkdir -p "$user_site"
+cp tests/web/orca/usercustomize.py "$user_site/"
 # Sound goes nowhere: ALSA's null device, which takes the samples as fast as they come.
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
 cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'EOF'
