@@ -625,7 +625,8 @@ class Session:
         def look():
             rows, cursor = self.screen()
             before, last[0] = last[0], rows
-            return rows is not None and rows == before and test(rows) and rows
+            return (rows is not None and before is not None and rows_alike(rows, before) and
+                    test(rows) and test(before) and rows)
 
         got = wait(look, seconds, what, step=0.05)
         if not got:
@@ -658,6 +659,19 @@ def cursor_summary(shapes):
     if len(kinds) == 1:
         return "steady " + kinds[0]
     return "blinking " + "/".join(shown) if "none" in kinds else "/".join(shown)
+
+
+def rows_alike(a, b):
+    """Two readings of a screen the same but for at most one cell: a blinking cursor's, which
+    may read as a glyph in one phase (an underline on a blank as "_") and a blank in the
+    other. A screen still being painted differs in more."""
+    differ = 0
+    for x, y in zip(a, b):
+        x, y = x.ljust(sc.COLS), y.ljust(sc.COLS)
+        differ += sum(p != q for p, q in zip(x, y))
+        if differ > 1:
+            return False
+    return len(a) == len(b)
 
 
 def show_rows(rows):
