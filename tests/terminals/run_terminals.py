@@ -772,6 +772,20 @@ def alive(pid):
     return os.path.exists("/proc/%d" % pid)
 
 
+def waiting_in(pid):
+    """Where in the kernel the process sleeps (its wchan): "do_sys_poll" waiting for input,
+    "hrtimer_nanosleep" in a pause; "" once it has ended."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def waits_for_input(pid):
+    return "poll" in waiting_in(pid) or "select" in waiting_in(pid)
+
+
 def check_break(s):
     def body(pid, outcome):
         s.to_menu(LUBES_MENU)
@@ -780,13 +794,15 @@ def check_break(s):
                            any(HIT_ANY_KEY in x for x in r), 5, BREAK + " and " + HIT_ANY_KEY)
         outcome["shown"] = [x for x in rows if BREAK in x or HIT_ANY_KEY in x]
         # A key that comes within a moment of the question is taken as typed before it and
-        # dropped (the program says why); one more key then ends it.
-        for presses in range(1, 4):
-            s.type("space")
-            if wait(lambda: not alive(pid), 1.0, "the program's end after a key"):
-                outcome["keys to end"] = presses
-                return
-        raise Broken("the program did not end after %d keys" % presses)
+        # dropped: the key is typed once the program waits for it, and that one key ends it.
+        if not wait(lambda: waits_for_input(pid), 10, "the program waiting for a key"):
+            raise Broken("the program did not wait for a key within 10 s of showing %r "
+                         "(it waits in %s)" % (HIT_ANY_KEY, waiting_in(pid)))
+        s.type("space")
+        if not wait(lambda: not alive(pid), 10, "the program's end after a key"):
+            raise Broken("the program did not end within 10 s of a key typed while it waited "
+                         "for one (it waits in %s)" % waiting_in(pid))
+        outcome["keys to end"] = 1
 
     return s.program("break", [s.programs["QAVLUBES"]], body)
 
