@@ -214,6 +214,9 @@ QUESTIONS = ("\x1b]4;255;?\x07\x1b[38:2::170:85:0m\x1bP$qm\x1b\\\x1b[0m"
 
 # ---- a run in one terminal --------------------------------------------------------------
 
+SCREEN = (1280, 800)  # each Xvfb display's size; every terminal's window fits in it
+PAGE_DEADLINE = 15  # for the shell's page to settle reading as drawn, after its drawing
+
 
 class Skip(Exception):
     pass
@@ -254,7 +257,6 @@ class Session:
         self.window = None
         self.grid = None
         self.reader = None
-        self.reference_page = None
         self.result = {"terminal": name, "where": TERMINALS[name][2]}
         self.failures = []
         self.t0 = time.monotonic()
@@ -273,7 +275,7 @@ class Session:
                 raise Skip("%s is not installed" % p)
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
              "-noreset"], pass_fds=[w], stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.work, "xvfb.log"), "w"), start_new_session=True)
         os.close(w)
@@ -321,7 +323,13 @@ class Session:
         if not self.window:
             raise Skip("no window mapped within 10 s")
         self.xdo("windowfocus", "--sync", self.window)
-        self.xdo("mousemove", "--window", self.window, "20", "20")
+        self.park_pointer()
+
+    def park_pointer(self):
+        """The pointer off the window, at the screen's far corner: over a window it may hover
+        on something (konsole's toolbar buttons open tooltips over the first rows a moment
+        later, at a time the load decides). The keys go to the focus, set above."""
+        self.xdo("mousemove", "--sync", str(SCREEN[0] - 1), str(SCREEN[1] - 1))
 
     def stop(self):
         self.note("stop")
@@ -418,53 +426,86 @@ class Session:
                        image.tobytes(), capture_output=True, timeout=20)
         return path
 
-    def stable_shot(self, seconds=5, ignore=None):
-        """A screenshot that the next one equals (outside the cell `ignore`, where a blinking
-        cursor may change): the terminal has painted what it was given."""
-        last = [self.shot()]
+    def page_text(self):
+        """The shell's page as it reads when drawn whole (terminal_shell.page_bytes), the
+        cursor's cell (row 12, column 1) left out: a cursor drawn on a blank may read as a
+        glyph (an underline as "_")."""
+        printable = "".join(chr(c) for c in range(33, 127))
+        rows = [""] * sc.ROWS
+        rows[0] = "  " + self.name
+        rows[2], rows[3] = printable[:80], printable[80:]
+        rows[4], rows[5] = rows[2], rows[3]
+        return rows
 
-        def settled():
-            now = self.shot()
-            a, b = last[0], now
-            last[0] = now
-            if a.shape != b.shape:
-                return None
-            diff = a != b
-            if ignore is not None and self.grid is not None:
-                r, c = ignore
-                g = self.grid
-                diff[g.y0 + (r - 1) * g.ch:g.y0 + r * g.ch,
-                     g.x0 + (c - 1) * g.cw:g.x0 + c * g.cw] = False
-            return now if not diff.any() else None
+    def page_read(self, image, reader):
+        rows, _ = reader.read_screen(image)
+        if rows is None:
+            return None
+        rows[11] = rows[11][1:].rstrip()
+        return rows
 
-        got = wait(settled, seconds, "the screen to settle", step=0.05)
-        return got if got is not None else last[0]
+    def alike(self, a, b, grid):
+        """Two screenshots alike but for the cursor's cell on the page, where a cursor may
+        blink."""
+        if a.shape != b.shape:
+            return False
+        diff = a != b
+        diff[grid.y0 + 11 * grid.ch:grid.y0 + 12 * grid.ch, grid.x0:grid.x0 + grid.cw] = False
+        return not diff.any()
 
-    def page(self, label):
-        """The shell's page: drawn, painted, and its cursor watched for a second, longer than
-        any of the terminals' blink phases."""
+    def settled_page(self, learn=False):
+        """The shell's page once the terminal shows it settled and whole: two screenshots in a
+        row alike, that read as the page was drawn. A terminal still painting, or something
+        drawn over it for a while, is waited out; nothing is taken from a frame half drawn.
+        With `learn`, the grid and the glyphs are found afresh in each candidate frame (the
+        first page). (image, None), or at the deadline (last image, what was seen)."""
+        deadline = time.monotonic() + PAGE_DEADLINE
+        want = self.page_text()
+        last, seen = None, "no screenshot"
+        while True:
+            image = self.shot()
+            grid, reader = self.grid, self.reader
+            if learn:
+                try:
+                    grid = sc.Grid.find(image)
+                    reader = sc.Reader(grid, image)
+                except ValueError as e:
+                    grid, seen = None, "no grid: %s" % e
+            if grid is not None and last is not None:
+                if not self.alike(last, image, grid):
+                    seen = "the screen still changing"
+                else:
+                    rows = self.page_read(image, reader)
+                    if rows == want:
+                        if learn:
+                            self.grid, self.reader = grid, reader
+                        return image, None
+                    seen = ("the window is smaller than the grid" if rows is None else
+                            "the page reading:\n" + show_rows(rows))
+            last = image
+            if time.monotonic() > deadline:
+                self.note("page not settled: " + seen.splitlines()[0])
+                return last, seen
+            time.sleep(0.05)
+
+    def page(self, label, when):
+        """The shell's page: drawn, settled, and its cursor watched for a second, longer than
+        any of the terminals' blink phases. The page before a program must read as drawn;
+        after it, what the terminal shows at the deadline is the finding."""
         n = self.send("page", tag=self.name, patches=PATCHES)
         self.answer(n, "ok", 20, "page drawn")
-        if self.reference_page is None:
-            image = self.stable_shot(ignore=(12, 1))
-        else:
-            ref = self.reference_page
-            same = wait(lambda: self.same_page(self.shot(), ref), 5, "the page", step=0.05)
-            image = same if same is not None else self.stable_shot(ignore=(12, 1))
+        image, seen = self.settled_page()
+        if seen is not None:
+            self.save(image, "%s page %s" % (label, when))
+            if when == "before":
+                raise Broken("the shell's page did not settle reading as drawn within %d s "
+                             "before the program; seen: %s" % (PAGE_DEADLINE, seen))
         shapes = []
         for _ in range(10):
             t0 = time.monotonic()
             shapes.append(self.cursor_at(self.shot(), 12, 1))
             time.sleep(max(0.0, 0.1 - (time.monotonic() - t0)))
         return image, cursor_summary(shapes)
-
-    def same_page(self, image, ref):
-        if image.shape != ref.shape:
-            return None
-        diff = image != ref
-        g = self.grid
-        diff[g.y0 + 11 * g.ch:g.y0 + 12 * g.ch, g.x0:g.x0 + g.cw] = False
-        return image if not diff.any() else None
 
     def cursor_at(self, image, row, col):
         return self.reader.read_cell(self.grid.cells(image)[row - 1], col)[1]
@@ -473,27 +514,13 @@ class Session:
         n = self.send("page", tag=self.name, patches=PATCHES)
         self.answer(n, "ok", 20, "page drawn")
 
-        def grid_found():
-            try:
-                return sc.Grid.find(self.shot())
-            except ValueError:
-                return None
-
-        self.grid = wait(grid_found, 10, "the page's corner cells", step=0.05)
-        if self.grid is None:
-            image = self.shot()
+        image, seen = self.settled_page(learn=True)
+        if seen is not None:
             self.save(image, "calibration")
-            raise Broken("the page's grid was not found in a %dx%d window" % image.shape[1::-1])
-        image = self.stable_shot(ignore=(12, 1))
-        self.grid = sc.Grid.find(image)
-        self.reader = sc.Reader(self.grid, image)
-        rows, _ = self.reader.read_screen(image)
-        printable = "".join(chr(c) for c in range(33, 127))
-        if rows[2] + rows[3] != printable:
-            self.save(image, "calibration")
-            raise Broken("the page does not read back: %r" % (rows[2] + rows[3]))
-        self.reference_page = image
-        self.page_rows = rows
+            raise Broken("the shell's first page did not settle reading as drawn within %d s "
+                         "in a %dx%d window; seen: %s" % (PAGE_DEADLINE, image.shape[1],
+                                                          image.shape[0], seen))
+        self.page_rows, _ = self.reader.read_screen(image)
         self.save(image, "page")
         refs = {}
         for i, p in enumerate(PATCHES):
@@ -533,7 +560,7 @@ class Session:
     def program(self, label, argv, body, unset=(), set_env=None):
         before = self.command("stty")["stty"]
         probe_before = self.record_keys(PROBE_KEYS, keypad=False)
-        page_before, cursor_before = self.page(label)
+        page_before, cursor_before = self.page(label, "before")
         n = self.send("run", argv=argv, unset=list(unset), set=set_env or {},
                       cwd=self.work)
         pid = self.answer(n, "pid", 20, "the program's start")["pid"]
@@ -552,7 +579,7 @@ class Session:
             return outcome, {"status": status, "not measured": "the program was killed"}
         after = self.command("stty")["stty"]
         probe_after = self.record_keys(PROBE_KEYS, keypad=False)
-        page_after, cursor_after = self.page(label)
+        page_after, cursor_after = self.page(label, "after")
         ending = {
             "status": status,
             "stty": "same" if after == before else "%s -> %s" % (before, after),
@@ -562,6 +589,9 @@ class Session:
                 cursor_before, cursor_after),
             "page": self.page_difference(page_before, page_after),
         }
+        if ending["page"] != "same":
+            self.save(page_before, "%s page before" % label)
+            self.save(page_after, "%s page after" % label)
         self.result.setdefault("probe", {k: v for k, v in probe_before.items()})
         return outcome, ending
 
@@ -587,17 +617,20 @@ class Session:
         return self.reader.read_screen(image)
 
     def wait_rows(self, test, seconds, what):
-        """The screen's rows until test(rows) holds."""
+        """The screen's rows once test(rows) holds on two screenshots in a row that read
+        alike: a frame the terminal is still painting is not taken for what it shows (a menu
+        half drawn is no page to press a key on)."""
         last = [None]
 
         def look():
             rows, cursor = self.screen()
-            last[0] = rows
-            return rows is not None and test(rows) and rows
+            before, last[0] = last[0], rows
+            return (rows is not None and before is not None and rows_alike(rows, before) and
+                    test(rows) and test(before) and rows)
 
         got = wait(look, seconds, what, step=0.05)
         if not got:
-            raise Broken("%s not seen within %.0f s; the screen shows:\n%s" % (
+            raise Broken("%s not seen settled within %.0f s; the screen shows:\n%s" % (
                 what, seconds, show_rows(last[0])))
         return got
 
@@ -626,6 +659,19 @@ def cursor_summary(shapes):
     if len(kinds) == 1:
         return "steady " + kinds[0]
     return "blinking " + "/".join(shown) if "none" in kinds else "/".join(shown)
+
+
+def rows_alike(a, b):
+    """Two readings of a screen the same but for at most one cell: a blinking cursor's, which
+    may read as a glyph in one phase (an underline on a blank as "_") and a blank in the
+    other. A screen still being painted differs in more."""
+    differ = 0
+    for x, y in zip(a, b):
+        x, y = x.ljust(sc.COLS), y.ljust(sc.COLS)
+        differ += sum(p != q for p, q in zip(x, y))
+        if differ > 1:
+            return False
+    return len(a) == len(b)
 
 
 def show_rows(rows):
@@ -726,6 +772,20 @@ def alive(pid):
     return os.path.exists("/proc/%d" % pid)
 
 
+def waiting_in(pid):
+    """Where in the kernel the process sleeps (its wchan): "do_sys_poll" waiting for input,
+    "hrtimer_nanosleep" in a pause; "" once it has ended."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def waits_for_input(pid):
+    return "poll" in waiting_in(pid) or "select" in waiting_in(pid)
+
+
 def check_break(s):
     def body(pid, outcome):
         s.to_menu(LUBES_MENU)
@@ -734,13 +794,15 @@ def check_break(s):
                            any(HIT_ANY_KEY in x for x in r), 5, BREAK + " and " + HIT_ANY_KEY)
         outcome["shown"] = [x for x in rows if BREAK in x or HIT_ANY_KEY in x]
         # A key that comes within a moment of the question is taken as typed before it and
-        # dropped (the program says why); one more key then ends it.
-        for presses in range(1, 4):
-            s.type("space")
-            if wait(lambda: not alive(pid), 1.0, "the program's end after a key"):
-                outcome["keys to end"] = presses
-                return
-        raise Broken("the program did not end after %d keys" % presses)
+        # dropped: the key is typed once the program waits for it, and that one key ends it.
+        if not wait(lambda: waits_for_input(pid), 10, "the program waiting for a key"):
+            raise Broken("the program did not wait for a key within 10 s of showing %r "
+                         "(it waits in %s)" % (HIT_ANY_KEY, waiting_in(pid)))
+        s.type("space")
+        if not wait(lambda: not alive(pid), 10, "the program's end after a key"):
+            raise Broken("the program did not end within 10 s of a key typed while it waited "
+                         "for one (it waits in %s)" % waiting_in(pid))
+        outcome["keys to end"] = 1
 
     return s.program("break", [s.programs["QAVLUBES"]], body)
 
