@@ -78,8 +78,8 @@ def main():
     numbers = [int(n) for n in version.split(".")]
     numbers += [0] * (4 - len(numbers))
     failures = []
-    for spec in sys.argv[3:]:
-        exe, description = spec.split("=", 1)
+    for program in sys.argv[3:]:
+        exe, description = program.split("=", 1)
         name = os.path.basename(exe)
         listing = wrestool("-l", exe).decode()
         for kind in ("--type=14", "--type=16"):
