@@ -42,6 +42,22 @@ function recordErrors() {
   addEventListener('unhandledrejection', (e) => window.qavErrors.push(`rejection: ${e.reason}`));
 }
 
+// Playwright's and puppeteer's pages answer these alike: one driver serves both. The error
+// listeners go on before the page's first script runs, as the init script does.
+function pageDriver(page, context, touch) {
+  const faults = [];
+  page.on('pageerror', (e) => faults.push(`page error: ${e.message}`));
+  page.on('console', (m) => m.type() === 'error' && faults.push(`console: ${m.text()}`));
+  return {
+    faults: async () => [...faults, ...await page.evaluate(() => window.qavErrors ?? [])],
+    goto: (url) => page.goto(url),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    press: (key) => page.keyboard.press(key),
+    point: (x, y) => (touch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y)),
+    close: () => context.close(),
+  };
+}
+
 export async function launch(engine) {
   if (engine === 'chromium') return chromiumEngine();
   if (engine === 'firefox') return firefoxEngine();
@@ -56,18 +72,8 @@ async function chromiumEngine() {
                                                  isMobile: touch });
       context.setDefaultTimeout(10_000);
       const page = await context.newPage();
-      const faults = [];
-      page.on('pageerror', (e) => faults.push(`page error: ${e.message}`));
-      page.on('console', (m) => m.type() === 'error' && faults.push(`console: ${m.text()}`));
       await page.addInitScript(recordErrors);
-      return {
-        faults: async () => [...faults, ...await page.evaluate(() => window.qavErrors ?? [])],
-        goto: (url) => page.goto(url),
-        evaluate: (fn, arg) => page.evaluate(fn, arg),
-        press: (key) => page.keyboard.press(key),
-        point: (x, y) => (touch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y)),
-        close: () => context.close(),
-      };
+      return pageDriver(page, context, touch);
     },
     close: () => browser.close(),
   };
@@ -90,18 +96,8 @@ async function firefoxEngine() {
       const page = await context.newPage();
       page.setDefaultTimeout(10_000);
       await page.setViewport({ width, height, hasTouch: touch, isMobile: false });
-      const faults = [];
-      page.on('pageerror', (e) => faults.push(`page error: ${e.message}`));
-      page.on('console', (m) => m.type() === 'error' && faults.push(`console: ${m.text()}`));
       await page.evaluateOnNewDocument(recordErrors);
-      return {
-        faults: async () => [...faults, ...await page.evaluate(() => window.qavErrors ?? [])],
-        goto: (url) => page.goto(url),
-        evaluate: (fn, arg) => page.evaluate(fn, arg),
-        press: (key) => page.keyboard.press(key),
-        point: (x, y) => (touch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y)),
-        close: () => context.close(),
-      };
+      return pageDriver(page, context, touch);
     },
     close: () => browser.close(),
   };
